@@ -1,0 +1,15 @@
+// Process-wide state of the application shell that other parts read: the 3D
+// view's place in the skin, the mode, and the window handles.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32.h"
+
+extern std::int32_t viewX;
+extern std::int32_t viewY;
+extern std::int32_t viewWidth;
+extern std::int32_t viewHeight;
+extern bool gdiMode;
+extern HWND mainWindow;
+extern HWND viewWindow;

@@ -1,0 +1,38 @@
+// Tune records from the music folder, the playlist sorted by title, and the
+// scan that fills them.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cg_array.h"
+#include "core/cg_string.h"
+
+struct CGTune {
+  CGString artist;
+  CGString title;
+  CGString path;  // "music/" + the name as listed; handed to the sound library
+  std::int32_t scanIndex = 0;
+  float screenX = 0.0f;  // where the playlist line was last drawn
+  float screenY = 0.0f;
+};
+
+// Scan order; never reallocated after the scan, so record pointers stay valid.
+extern CGArray<CGTune> tunes;
+// Display order: one pointer per tune; null when the scan failed or found nothing.
+extern CGTune** playlist;
+// Index into playlist of the tune playing or played last.
+extern std::int32_t currentTune;
+
+constexpr std::int32_t firstTunePosition = 13;
+
+// 0 on success, -1 when the folder cannot be listed, -2 when it is empty.
+std::int32_t scanMusicFolder();
+void parseTuneName(CGTune& tune);
+void sortPlaylist();
+
+// Tunes in the playlist: 0 whenever the scan built none.
+std::int32_t playlistCount();
+// The start position, kept inside a short playlist: min(13, count - 1), 0 when empty.
+std::int32_t startTunePosition();
+// Frees the playlist block at shutdown.
+void freePlaylist();

@@ -1,0 +1,194 @@
+// Kernel services on POSIX: counters, sleeping, and folder listings in a
+// stable order. Knows nothing of the program above it.
+#include "platform/testing.h"
+#include "platform/win32.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+thread_local DWORD lastError = ERROR_SUCCESS;
+
+std::int64_t monotonicNs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+}
+
+// Both counters count from process start so that times held in single
+// precision by the animations stay accurate for days. One tick below the start
+// keeps the first reading non-zero, which the frame clock treats as "never".
+const std::int64_t processStartNs = monotonicNs() - 1;
+
+bool counterOverridden = false;
+std::int64_t overrideFrequency = 0;
+std::int64_t overrideTicks = 0;
+int failListingAfter = -1;
+
+struct FindState {
+  std::vector<std::string> names;
+  std::vector<DWORD> attributes;
+  size_t next = 0;
+  int failAfter = -1;
+};
+
+// Case-folded (a-z as A-Z) unsigned byte order, raw bytes breaking ties: the
+// order the program's tune comments were laid out for, whatever the file
+// system's own order is.
+bool listingLess(const std::string& a, const std::string& b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    unsigned ca = static_cast<unsigned char>(a[i]);
+    unsigned cb = static_cast<unsigned char>(b[i]);
+    unsigned fa = (ca >= 'a' && ca <= 'z') ? ca - 32 : ca;
+    unsigned fb = (cb >= 'a' && cb <= 'z') ? cb - 32 : cb;
+    if (fa != fb) return fa < fb;
+  }
+  if (a.size() != b.size()) return a.size() < b.size();
+  return a < b;  // std::string compares bytes as unsigned char
+}
+
+// Windows treats "*.*" like "*"; other patterns use ? and * on the whole name.
+bool wildcardMatch(const char* p, const char* s) {
+  if (std::strcmp(p, "*.*") == 0) return true;
+  for (; *p; ++p, ++s) {
+    if (*p == '*') {
+      while (p[1] == '*') ++p;
+      if (!p[1]) return true;
+      for (; *s; ++s)
+        if (wildcardMatch(p + 1, s)) return true;
+      return false;
+    }
+    if (!*s) return false;
+    if (*p != '?' && *p != *s) return false;
+  }
+  return *s == 0;
+}
+
+void fill(const FindState& state, WIN32_FIND_DATAA* found) {
+  std::memset(found, 0, sizeof(*found));
+  const std::string& name = state.names[state.next];
+  found->dwFileAttributes = state.attributes[state.next];
+  std::memcpy(found->cFileName, name.c_str(), std::min(name.size(), size_t{MAX_PATH - 1}));
+}
+
+}  // namespace
+
+DWORD GetLastError() { return lastError; }
+void SetLastError(DWORD error) { lastError = error; }
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency) {
+  frequency->QuadPart = counterOverridden ? overrideFrequency : 1000000000;
+  return TRUE;
+}
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+  count->QuadPart = counterOverridden ? overrideTicks : monotonicNs() - processStartNs;
+  return TRUE;
+}
+
+DWORD GetTickCount() {
+  // Wraps after 49.7 days, as callers expect of a 32-bit millisecond count.
+  return static_cast<DWORD>(static_cast<std::uint64_t>((monotonicNs() - processStartNs) / 1000000));
+}
+
+void Sleep(DWORD milliseconds) {
+  timespec ts;
+  ts.tv_sec = milliseconds / 1000;
+  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
+  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  }
+}
+
+HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
+  if (!pattern || !found) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  const char* slash = std::strrchr(pattern, '/');
+  std::string folder = slash ? std::string(pattern, static_cast<size_t>(slash - pattern)) : ".";
+  if (folder.empty()) folder = "/";
+  const char* filePattern = slash ? slash + 1 : pattern;
+
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) {
+    SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY
+                 : errno == EACCES ? ERROR_ACCESS_DENIED
+                                   : ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* state = new FindState;
+  std::vector<std::string> names;
+  while (dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    if (wildcardMatch(filePattern, entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  closedir(dir);
+  std::sort(names.begin(), names.end(), listingLess);
+  if (wildcardMatch(filePattern, ".")) {
+    state->names = {".", ".."};
+    state->attributes = {FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY};
+  }
+  for (const std::string& name : names) {
+    struct stat st;
+    std::string full = folder + "/" + name;
+    bool isDir = lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    state->names.push_back(name);
+    state->attributes.push_back(isDir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+  }
+  state->failAfter = failListingAfter;
+  if (state->names.empty()) {
+    delete state;
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  fill(*state, found);
+  SetLastError(ERROR_SUCCESS);
+  return state;
+}
+
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found) {
+  if (!find || find == INVALID_HANDLE_VALUE || !found) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto* state = static_cast<FindState*>(find);
+  if (state->failAfter >= 0 && state->next + 1 >= static_cast<size_t>(state->failAfter)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (state->next + 1 >= state->names.size()) {
+    SetLastError(ERROR_NO_MORE_FILES);
+    return FALSE;
+  }
+  ++state->next;
+  fill(*state, found);
+  return TRUE;
+}
+
+BOOL FindClose(HANDLE find) {
+  if (!find || find == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  delete static_cast<FindState*>(find);
+  return TRUE;
+}
+
+void testingSetCounter(std::int64_t frequency, std::int64_t ticks) {
+  counterOverridden = true;
+  overrideFrequency = frequency;
+  overrideTicks = ticks;
+}
+
+void testingRestoreCounter() { counterOverridden = false; }
+
+void testingFailListingAfter(int entries) { failListingAfter = entries; }

@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "library/tune.h"
+#include "platform/testing.h"
+
+namespace {
+
+std::string str(const CGString& s) { return std::string(s.data, static_cast<size_t>(s.length)); }
+
+// Runs each test in a fresh working folder, since the scan reads ./music.
+struct MusicFolder : ::testing::Test {
+  char oldDir[PATH_MAX];
+  std::string dir;
+
+  void SetUp() override {
+    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+    char pattern[] = "/tmp/musicdisk-scan-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    reset();
+  }
+  void TearDown() override {
+    reset();
+    testingFailListingAfter(-1);
+    ASSERT_EQ(chdir(oldDir), 0);
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  static void reset() {
+    tunes.clear();
+    freePlaylist();
+    currentTune = firstTunePosition;
+  }
+  static void touch(const std::string& name) {
+    int fd = open(("music/" + name).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+  static std::vector<std::string> titles() {
+    std::vector<std::string> out;
+    for (int i = 0; i < playlistCount(); ++i) out.push_back(str(playlist[i]->title));
+    return out;
+  }
+  static std::vector<std::string> paths() {
+    std::vector<std::string> out;
+    for (int i = 0; i < tunes.count; ++i) out.push_back(str(tunes[i].path));
+    return out;
+  }
+};
+
+TEST(ParseTuneName, DerivesArtistAndTitleFromTheFileName) {
+  struct Case {
+    std::string name, artist, title;
+  } cases[] = {
+      {"artist_-_title.mod", "artist", "title"},
+      {"some_artist_-_some_title.xm", "some artist", "some title"},
+      {"Mr_X_-_Song.s3m", "Mr X", "Song"},
+      {"x_-_y.z.it", "x", "y.z"},
+      {"ab_-_cd-ef.mod", "ab", "f"},
+      {"artist - title.mod", "", "title"},
+      {"my_song.mod", "", "y song"},
+      {"title.mod", "", "itle"},
+      {"noext", "", ""},
+      {"\xe9t\xe9_-_\xc7\xe0_va.xm", "\xe9t\xe9", "\xc7\xe0 va"},
+      {"____.mod", " ", "   "},
+      {"-_-_-", "", ""},
+      {".", "", ""},
+      {std::string(251, 'a') + ".mod", "", std::string(250, 'a')},
+  };
+  for (const Case& c : cases) {
+    CGTune tune;
+    tune.path = CGString::fromText(-1, ("music/" + c.name).c_str());
+    parseTuneName(tune);
+    EXPECT_EQ(str(tune.artist), c.artist) << c.name;
+    EXPECT_EQ(str(tune.title), c.title) << c.name;
+  }
+}
+
+TEST_F(MusicFolder, MissingFolderOrPlainFileFails) {
+  EXPECT_EQ(scanMusicFolder(), -1);
+  EXPECT_EQ(playlist, nullptr);
+  ASSERT_EQ(close(open("music", O_CREAT | O_WRONLY, 0644)), 0);
+  EXPECT_EQ(scanMusicFolder(), -1);
+  EXPECT_EQ(playlistCount(), 0);
+  EXPECT_EQ(startTunePosition(), 0);
+}
+
+TEST_F(MusicFolder, EmptyFolderGivesMinusTwoAndNoTunes) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  EXPECT_EQ(scanMusicFolder(), -2);
+  EXPECT_EQ(tunes.count, 0);
+  EXPECT_EQ(tunes.items, nullptr);
+  EXPECT_EQ(playlist, nullptr);
+}
+
+TEST_F(MusicFolder, ListingErrorKeepsNoPlaylist) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  for (const char* n : {"a_-_1.mod", "b_-_2.mod", "c_-_3.mod"}) touch(n);
+  testingFailListingAfter(4);  // ".", "..", and two names
+  EXPECT_EQ(scanMusicFolder(), -1);
+  EXPECT_EQ(tunes.count, 2);
+  EXPECT_EQ(playlist, nullptr);
+  EXPECT_EQ(playlistCount(), 0);
+}
+
+TEST_F(MusicFolder, ScanOrderIndexAndSortedPlaylist) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  touch("b_-_zeta.mod");
+  touch("a_-_alpha.mod");
+  ASSERT_EQ(scanMusicFolder(), 0);
+  ASSERT_EQ(tunes.count, 2);
+  EXPECT_EQ(tunes.capacity, 2);
+  EXPECT_EQ(str(tunes[0].path), "music/a_-_alpha.mod");
+  EXPECT_EQ(tunes[0].scanIndex, 0);
+  EXPECT_EQ(tunes[1].scanIndex, 1);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"alpha", "zeta"}));
+}
+
+TEST_F(MusicFolder, ListingOrderIsFoldedBytesWhateverTheCreationOrder) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  // Created in an order unlike the listing's; '_' (95) sorts after the folded 'A' (65).
+  for (const char* n : {"dja_x.mod", "dj_x.mod", "Zed.xm", "apple.it", "\xc0.mod", "DJ_A.mod", "noext"})
+    touch(n);
+  ASSERT_EQ(mkdir("music/sub_-_folder.d", 0755), 0);
+  ASSERT_EQ(scanMusicFolder(), 0);
+  EXPECT_EQ(paths(), (std::vector<std::string>{
+                         "music/apple.it", "music/dja_x.mod", "music/DJ_A.mod", "music/dj_x.mod",
+                         "music/noext", "music/sub_-_folder.d", "music/Zed.xm", "music/\xc0.mod"}));
+  // The subfolder is a tune like any file.
+  EXPECT_EQ(str(tunes[5].title), "folder");
+}
+
+TEST_F(MusicFolder, SortIsCaseSensitiveAndStable) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  for (const char* n : {"a_-_apple.mod", "b_-_Zoo.mod", "c_-_same.mod", "d_-_same.xm", "e_-_\xc9t\xe9.it"})
+    touch(n);
+  ASSERT_EQ(scanMusicFolder(), 0);
+  EXPECT_EQ(titles(), (std::vector<std::string>{"\xc9t\xe9", "Zoo", "apple", "same", "same"}));
+  EXPECT_EQ(str(playlist[3]->path), "music/c_-_same.mod");
+  EXPECT_EQ(str(playlist[4]->path), "music/d_-_same.xm");
+}
+
+TEST_F(MusicFolder, StartPositionStaysInsideShortPlaylists) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  struct Case {
+    int tunes, start;
+  } cases[] = {{1, 0}, {5, 4}, {14, 13}, {20, 13}};
+  for (const Case& c : cases) {
+    reset();
+    ASSERT_EQ(system("rm -f music/*"), 0);
+    for (int i = 0; i < c.tunes; ++i) touch("t_-_" + std::to_string(100 + i) + ".mod");
+    ASSERT_EQ(scanMusicFolder(), 0);
+    EXPECT_EQ(startTunePosition(), c.start) << c.tunes;
+  }
+}
+
+}  // namespace
