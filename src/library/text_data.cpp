@@ -16,9 +16,9 @@ const char* const greetingTexts[11] = {
 };
 
 const char* const commentTexts[30] = {
-    "lorem ipsum placeholder text for t.",
-    "ipsum placeholder text for the dis.",
-    "placeholder text for the disk lore.",
+    "Aldrek did not provide any scroller",
+    "Aldrek did not provide any scroller",
+    "Aldrek did not provide any scroller",
     "text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text.",
     "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem .",
     "the disk lorem ipsum placeholder text for the disk lorem ipsu.",
@@ -33,7 +33,7 @@ const char* const commentTexts[30] = {
     "lorem ipsum placeholder text for the disk lorem ipsum placeholder tex.",
     "ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the.",
     "placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lor.",
-    "text for the disk lorem ipsum pla.",
+    "Lurvo did not provide any scroller",
     "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the di.",
     "the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text fo.",
     "disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum p.",
@@ -45,5 +45,5 @@ const char* const commentTexts[30] = {
     "the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the .",
     "disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum.",
     "lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk .",
-    "ipsum placeholder text for the dis.",
+    "Zindle did not provide any scroller",
 };
