@@ -11,3 +11,27 @@ void testingRestoreCounter();
 // Makes the next folder listings fail after `entries` names with a read error
 // other than the end of the listing; a negative value switches this off.
 void testingFailListingAfter(int entries);
+
+// ---- 3D device (device_gl.cpp) ----
+class IDirect3DDevice9;
+
+// Drives the device through a loss as a display change would: after
+// testingLoseDevice, TestCooperativeLevel reports D3DERR_DEVICELOST, draws do
+// nothing and Present fails; after testingRegainDevice it reports
+// D3DERR_DEVICENOTRESET until a Reset succeeds.
+void testingLoseDevice(IDirect3DDevice9* device);
+void testingRegainDevice(IDirect3DDevice9* device);
+
+// Copies the back buffer as it stands (call before Present), top row first,
+// 4 bytes per pixel in the order blue, green, red, alpha. `pixels` holds
+// width × height × 4 bytes of the back buffer's size. Returns false when the
+// device cannot read (a fake, or lost).
+bool testingReadBackBuffer(IDirect3DDevice9* device, unsigned char* pixels);
+
+// Copies the stencil buffer the same way, one byte per pixel.
+bool testingReadStencil(IDirect3DDevice9* device, unsigned char* values);
+
+// When on, every Present keeps a copy of the picture it shows, which
+// testingLastPresented (same layout as testingReadBackBuffer) returns.
+void testingKeepPresentedFrames(IDirect3DDevice9* device, bool keep);
+bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels);
