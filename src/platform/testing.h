@@ -35,3 +35,16 @@ bool testingReadStencil(IDirect3DDevice9* device, unsigned char* values);
 // testingLastPresented (same layout as testingReadBackBuffer) returns.
 void testingKeepPresentedFrames(IDirect3DDevice9* device, bool keep);
 bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels);
+
+// ---- windows and GDI (window_sdl.cpp) ----
+struct HWND__;
+// Windows live on SDL's "dummy" video driver: no display needed. Call before
+// the first window service.
+void testingUseHeadlessVideo();
+// Replaces the message box; null restores the real dialog.
+void testingSetMessageBoxHook(int (*hook)(HWND__* owner, const char* text, const char* caption, unsigned type));
+// Makes every UpdateLayeredWindow fail while set.
+void testingFailLayeredUpdates(bool fail);
+// Destroys every window without telling its procedure, forgets the classes,
+// empties the queues and takes back a posted quit.
+void testingResetWindows();
