@@ -1,6 +1,7 @@
 // Windows, the message queue and the layered window on SDL2. Everything the
 // system reports (keys, pointer, moves, focus, close) becomes a queued message;
 // drawing is left to GDI (gdi.cpp), whose bitmaps UpdateLayeredWindow shows.
+#include "platform/device_gl.h"
 #include "platform/gdi_internal.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -118,6 +119,7 @@ bool videoReady() {
   // The first click on an inactive window acts at once, as the program expects.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   videoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
+  if (videoState > 0) d3dSetWindowLookup(sdlWindowOf);
   return videoState > 0;
 }
 
