@@ -105,7 +105,7 @@ inline constexpr CGRosterTune rosterTunes[rosterTuneCount] = {
     {"Pockle_-_bubblegum_factory.mod", "Pockle", "bubblegum factory", musician::pockle, musician::pockle,
      CGTuneFormat::mod, 156, 5, 7, CGTuneMode::major, CGTuneStyle::bouncy, 0x5EED0015u, 90},
     {"Pockle_-_pocket_rocket.mod", "Pockle", "pocket rocket", musician::pockle, musician::pockle,
-     CGTuneFormat::mod, 160, 4, 0, CGTuneMode::major, CGTuneStyle::bouncy, 0x5EED0016u, 75},
+     CGTuneFormat::mod, 160, 4, 0, CGTuneMode::major, CGTuneStyle::bouncy, 0x5EED0016u, 90},
     {"Quindle_-_quiet_hours.xm", "Quindle", "quiet hours", musician::quindle, musician::quindle,
      CGTuneFormat::xm, 70, 8, 10, CGTuneMode::major, CGTuneStyle::ambient, 0x5EED0017u, 180},
     {"Rustmoth_-_moth_to_a_flame.xm", "Rustmoth", "moth to a flame", musician::rustmoth, musician::rustmoth,

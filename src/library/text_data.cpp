@@ -1,49 +1,242 @@
-// Placeholder texts of the right lengths until the real ones are written.
+// The greetings of Brask and Wendrel, and the note on each tune in folder
+// listing order (library/roster.h says who wrote which). Single lines of ASCII.
 #include "library/text_data.h"
 
 const char* const greetingTexts[11] = {
-    "lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text .",
-    "ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder tex.",
-    "placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for.",
-    "text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem .",
-    "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lore.",
-    "the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the .",
-    "disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placehold.",
-    "lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for.",
-    "ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the di.",
-    "placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem i.",
-    "text for the disk lorem ipsum placeholder .",
+    "Hello and welcome to Quorvel #1, the very first music disk by Brask & Wendrel! Two groups, "
+    "sixteen musicians, thirty brand new chip tunes and one very long scroller that you are "
+    "reading right now. Code by Kabrun, graphics by Vellum and Yarrowby, music by everybody who "
+    "could hold a tracker without dropping it. Use y, x, c, v and b to go back, play, pause, stop"
+    " and skip, the arrows and page keys to wander through the playlist, r to repeat a tune you "
+    "love and escape when you have had enough (you never will!). Every tune has a few words from "
+    "its musician waving past at the bottom, so keep an eye on them. Grab a drink, turn the "
+    "volume up and enjoy the ride!",
+    "Kelvish of Brask on the keys now. First of all, a huge thank you to Oskeen for dragging both"
+    " groups into one project and not giving up when we missed the first deadline, and the "
+    "second, and the one after that. Thanks to Kabrun for the code, which worked on the first try"
+    " (it did not, but he asked me to write that). Thanks to Vellum and Yarrowby for the pixels, "
+    "and to every musician on this disk for putting up with my nagging. Now the greetings, in no "
+    "particular order. Hello to the Tinfoil Orchestra, who still owe us a pizza from Gravelmoot. "
+    "Hello to Plasma Yak, the loudest group at any party and somehow also the kindest. Greetings "
+    "to Static Otters, keep those demos coming, we love the otter logo. Respect to Moss Cartel "
+    "for the best invitation intro of the year, the one with the singing teapot. Hello to Hexagon"
+    " Soup, the Lint Collective and the Ninth Lemon crew. Hugs to Cobweb Kitchen, who fed half "
+    "the party hall at Loopcamp with one pot of soup and a lot of optimism. Hello to Sine Wombat,"
+    " I still have your cassette. Hi to Gloomfarm, Pixelmouth and Byteflake, see you at "
+    "Wintersync. Special greetings to the Dustbunny Division for lending us a table, three chairs"
+    " and an extension cable when ours caught fire (only a little). Greetings to Velvet Abacus, "
+    "Owlbeam and the Paperjam Union. Hi to Kettlebrain and Lampfish!! A personal hello to Tarmac,"
+    " Vimble, Quibb and Wobblefish, who taught me that the best tunes are written at four in the "
+    "morning and deleted at nine. Hello to Lemmiq, still waiting for that remix. Hi to Ploof and "
+    "Skarnia, thanks for the couch. And to everybody at Pulsehaven last summer: that sunrise over"
+    " the lake with the big screen still running was the reason we started this disk. Keep making"
+    " things, keep sharing them, keep being nice to each other. Kelvish signing off, back to the "
+    "tracker.",
+    "Grevlin here. Kelvish says I have to write something, so: hey. Thanks to Kelvish for writing"
+    " my comments, because I cannot. Hello to Nettlebot and Brindle for the late night jams, to "
+    "Cassowary for the headphones I never gave back, and to everybody who ever said something "
+    "nice about my tunes at a party while I was too shy to answer. I heard you. Thank you.",
+    "Oskeen of Wendrel here, and I have been given the long paragraph, so make yourself "
+    "comfortable. This disk started as a joke at Pulsehaven, around three in the morning, when "
+    "Kelvish and I were sitting on an upturned crate behind the party hall and arguing about "
+    "whether anybody still listens to music disks. I said nobody does. He said everybody would, "
+    "if somebody made a good one. We shook hands on it, and two winters, four hundred messages "
+    "and one slightly burnt extension cable later, here it is. So, first the thanks. To everybody"
+    " in Wendrel: Aldrek, Emberline, Fennick, Hobnail, Inkwhistle, Pockle, Rustmoth, Zindle and "
+    "Yarrowby, you are the best and most stubborn bunch of people I know, and I mean both of "
+    "those as compliments. To everybody in Brask: Bramvold, Drumlin, Grevlin, Kabrun, Kelvish, "
+    "Lurvo, Nimbrel, Quindle, Sorrelwick and Vellum, thank you for letting a bunch of strangers "
+    "from the other side of the river into your channel and for never once complaining about our "
+    "spelling. A special welcome back to Bramvold, who disappeared for nine years and returned "
+    "with a tune that made three of us cry on a video call. Now the greetings, and there are a "
+    "lot of them, because we have met a lot of lovely people over the years. Hello to the whole "
+    "Tinfoil Orchestra, especially Krumple and Saffi, who let us sleep on their floor at "
+    "Wintersync and then made us breakfast, which is more than anybody can ask for. Hello to "
+    "Plasma Yak, who brought a fog machine to a party in a school gym and were politely asked to "
+    "take it home again. Greetings to the Static Otters, whose demo about a lighthouse made me "
+    "want to write music in the first place. Hello to Moss Cartel, Hexagon Soup and the Lint "
+    "Collective, still the three finest names in the scene. Greetings to Ninth Lemon, who once "
+    "organised a party on a boat that did not leave the harbour because the captain was asleep. "
+    "Hello to Cobweb Kitchen and their famous soup, to Sine Wombat and their famous lack of soup,"
+    " and to Gloomfarm, who are much happier people than their name suggests. Big greetings to "
+    "Pixelmouth, Byteflake and the Dustbunny Division, thank you for the chairs, the cable and "
+    "the moral support. Greetings to Velvet Abacus, Owlbeam and the Paperjam Union, see you at "
+    "Tape Harbour next spring if the ferry runs. Hello to Kettlebrain, whose coder still answers "
+    "every question with another question, and to Lampfish, whose musician still answers every "
+    "question with a bass line. And now the parties. Thanks to the organisers of Gravelmoot for "
+    "the best compo screen we have ever seen, even if it was held up by two ladders. Thanks to "
+    "Loopcamp for the tents, the rain and the singalong at the end. Thanks to Wintersync for the "
+    "hot tea and the cold floor. Thanks to Pulsehaven for the lake, the sunrise and the crate. "
+    "Thanks to Bitfjord for letting us show an early version of this disk on the big screen at "
+    "four in the morning, when the only people still awake were us, the cleaners and one very "
+    "tired dog. Now some personal messages. Tarmac, you still have my favourite mug, I know you "
+    "do. Vimble, thank you for the postcards. Grizzletooth, you were right about the snare. "
+    "Muddle, you were wrong about the bass, but I forgive you. Ferrox, please stop sending me "
+    "pictures of your cat, no, actually, keep sending them. Quibb and Wobblefish, the trophy from"
+    " the wild compo is still on my shelf and I dust it every week. Lemmiq, the remix can wait, "
+    "we all know it can. Ploof, thank you for the lift home after Loopcamp, the car smelled of "
+    "wet socks but you saved our lives. Skarnia, your pixel font is still the prettiest thing I "
+    "have ever seen. Brindle and Nettlebot, thank you for testing this disk on every machine you "
+    "could find, including the ancient one in your garage. Cassowary, Grevlin says he will give "
+    "you the headphones back, but do not hold your breath. Hesk, Dibbs and Tolliver, thanks for "
+    "the long nights on the party network and the short nights in the tent. To everybody I "
+    "forgot: I am sorry, I am old, I will greet you twice on the next disk. The scene has always "
+    "been about people more than pixels or notes, and the people we met while making this disk "
+    "are the reason it exists. Thank you all. Now stop reading, go and make something, and show "
+    "it to your friends. Oskeen out! <3 <3",
+    "Sorrelwick of Brask at the keyboard. My four tunes are near the end of the list, I hope you "
+    "stay that long. Greetings first to my partner in crime Nimbrel, who listened to every "
+    "version of every tune and always said the last one was the best. Hello to Quindle, the "
+    "calmest person in the scene, and to Lurvo, who never writes anything but always turns up "
+    "with the snacks. Hello to the Paperjam Union and the Velvet Abacus crew, and to everybody at"
+    " Bitfjord who sang along to my tune at the campfire, even though it has no words. Thanks to "
+    "Oskeen and Kelvish for pushing us, and to Kabrun for making my tunes look good. See you all "
+    "at the next party!",
+    "Pockle here, hello, hello! Greetings to Ploof, Wobblefish and the whole Plasma Yak gang, to "
+    "Saffi for the bubblegum, and to everybody who danced to my tunes at Loopcamp in the rain. "
+    "You are all wonderful. Bounce on!",
+    "Nimbrel of Brask says hello. Greetings to Sorrelwick for sharing the garden shed, the storm "
+    "and the tea. Hello to Brindle and the Static Otters, to Gloomfarm for the ambient compo that"
+    " made me start writing slow music, and to Skarnia for the pixels on my old intro. Thanks to "
+    "everybody who sends little notes after hearing a tune, every one of them means more than you"
+    " think. Stay warm and keep listening.",
+    "Bramvold here, back from a long break. Nine years ago I packed my tracker into a box and "
+    "thought I was done, and for a while I was. Life happened: work, moving house twice, a garden"
+    " that needed digging, a cat who needed feeding. Then Kelvish sent that postcard, and I "
+    "realised how much I had missed all of you. So the first greetings go to Brask, my old "
+    "family, who took me back without a single question, and to Wendrel, my new one, who made me "
+    "feel at home from day one. Hello to the old guard, if you are still around: Grizzletooth, "
+    "Muddle, Tarmac and Hesk, the four of us once wrote a whole disk in one weekend on a train, "
+    "and it was terrible, and I loved it. Greetings to the Tinfoil Orchestra and Moss Cartel, it "
+    "is wonderful to see you both still making things after all these years. Hello to the new "
+    "people I met at Wintersync, who did not know me at all and still bought me a tea and "
+    "listened to my stories about the old days without yawning too often. To anybody out there "
+    "who stopped making things for a while: the door is always open. You will be surprised how "
+    "quickly your fingers remember. Thanks to Nimbrel for the long calls that got me writing "
+    "again. Thanks, everybody, it is good to be home.",
+    "Rustmoth from Wendrel writing. Short and sweet, then: greetings to Dibbs, Ferrox and "
+    "Tolliver for the boogie nights, to the Dustbunny Division for that borrowed bass guitar I "
+    "sampled into a chip sound, to Hexagon Soup and Ninth Lemon for the company on the long drive"
+    " to Gravelmoot, and to Emberline for lending me her candle when the lights went out at the "
+    "party. Thanks to Inkwhistle for the waltz lessons. I am still not very good at it, but I do "
+    "try.",
+    "Yarrowby of Wendrel, the pixel pusher. Hi from the graphics corner! Greetings to Vellum, my "
+    "partner in pixels, who drew the skin three times until we both liked it. Greetings to "
+    "Skarnia for the fonts we studied for hours, to Pixelmouth and Byteflake for the palette tips"
+    " and to Owlbeam for the kind words. And a big thank you to Kabrun, who never complained when"
+    " we changed the artwork the night before the deadline.",
+    "P.S. Hi mum! Yes, this is why I never call.",
 };
 
 const char* const commentTexts[30] = {
+    // 0
     "Aldrek did not provide any scroller",
+    // 1
     "Aldrek did not provide any scroller",
+    // 2
     "Aldrek did not provide any scroller",
-    "text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text.",
-    "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem .",
-    "the disk lorem ipsum placeholder text for the disk lorem ipsu.",
-    "disk lorem ipsum placeholder text for the disk lorem ipsum .",
-    "lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the .",
-    "ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ips.",
-    "placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsu.",
-    "text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lore.",
-    "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum plac.",
-    "the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text .",
-    "disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder tex.",
-    "lorem ipsum placeholder text for the disk lorem ipsum placeholder tex.",
-    "ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the.",
-    "placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lor.",
+    // 3
+    "Hello again, everybody. It has been nine long years since my last tune for Brask, and I "
+    "honestly thought that chapter was closed. Then Kelvish sent me a postcard, an actual paper "
+    "postcard, with three words on it: disk, spring, you. So here I am, a bit greyer and much "
+    "slower, but here. Homecoming is the first thing I wrote after digging my old setup out of "
+    "the loft, blowing the dust off and finding that my fingers still remembered where every key "
+    "lives. It is in G major, 126 beats per minute, and it drives straight ahead the way I used "
+    "to when I was twenty and slept under party tables. The lead is a plain pulse wave with a "
+    "little vibrato, the bass walks up in fifths, and the drums are the same noise snare I have "
+    "used since forever, because some things should not change. The breakdown in the middle is "
+    "for everyone who kept the channel warm while I was away. Thank you for letting me back in. "
+    "It feels like I never left.",
+    // 4
+    "Rubber Boots: D dorian, a slap bass on square waves and a hi-hat that refuses to sit still. "
+    "Stomp along.",
+    // 5
+    "Candlewick is slow on purpose. Dim the lights and let it burn.",
+    // 6
+    "Fox in the Attic: fast, silly and full of arpeggios. Yippee!",
+    // 7
+    "Grevlin never writes scrollers, so I write them for him. He is the quiet one: he sits in the"
+    " corner at every party with headphones on, and a week later seven tunes turn up in my "
+    "mailbox. Arcade Sunrise came first, a bright C major romp on four busy channels that sounds "
+    "like coins dropping.",
+    // 8
+    "Bleep Street is Grevlin in a funky mood: G mixolydian, a fat bass that bounces off the wall "
+    "and bleeps answering every single bar.",
+    // 9
+    "Glass Harbour is the calm one. Slow pads, long echoes, a melody that drifts in and out like "
+    "boats at night. Grevlin swears he wrote it on a night ferry. I believe him.",
+    // 10
+    "Jetstream opens the disk, and for good reason: 150 beats per minute, D major, drums like an "
+    "engine and a lead that just keeps climbing. So buckle up!",
+    // 11
+    "Moonwalk on Mars: low gravity funk in A dorian. Grevlin wanted a bassline you could slide "
+    "across the floor to, and got one!. Listen for the portamento in the lead, it glides like a "
+    "boot on red dust.",
+    // 12
+    "Neon Pastures is what happens when a city kid tries to write about the fields. Warm F major "
+    "chords, a gentle arpeggio and a lead line that glows more than it shines.",
+    // 13
+    "Zero Gravity closes his set with E minor at 144 beats per minute and four channels pushed to"
+    " the limit. It is the tune Grevlin plays at home when nobody is watching. Now everybody is. "
+    "Sorry, Grevlin!!!",
+    // 14
+    "Steam Engine: pistons, pressure and A minor. Full steam up, no brakes.",
+    // 15
+    "Inkblot Waltz is a sad, tiny dance in D minor. I spilled ink on the sheet while writing it, "
+    "hence the name. Oopsie.",
+    // 16
+    "Frost on the Wire is my own tune this time, so no one else to blame. It started as a test of"
+    " a single looped triangle wave and grew into nearly three minutes of cold, slow ambience in "
+    "C sharp minor. I wrote most of it on a winter night with the heating off, which explains a "
+    "lot. Best heard with a warm drink and the volume low.",
+    // 17
     "Lurvo did not provide any scroller",
-    "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the di.",
-    "the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text fo.",
-    "disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum p.",
-    "lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem.",
-    "ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lo.",
-    "placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum plac.",
-    "text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for .",
-    "for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the di.",
-    "the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the .",
-    "disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum.",
-    "lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk lorem ipsum placeholder text for the disk .",
+    // 18
+    "Dust Motes is a tune about the sunbeam in my old room, the one where I wrote my first tune. "
+    "A flat major, slow and hazy, with arpeggios that float around like specks in the light.",
+    // 19
+    "Rain on Tin Roofs: E flat minor at 90 beats per minute. The drums are made of noise bursts "
+    "that patter like rain, and the lead is a soft pulse wave that sounds a little bit lonely. I "
+    "wrote it in my garden shed during a big storm, which was a bad idea for my health but a good"
+    " one for the tune.",
+    // 20
+    "Bubblegum Factory! Pink, sticky and 156 beats per minute. Every channel is busy, the "
+    "arpeggios pop like bubbles and the bass never stops chewing!. Please, do not play this "
+    "before bedtime.",
+    // 21
+    "Pocket Rocket is short and so loud: 160 beats per minute in C major, four channels, a minute"
+    " and a half. Now light the fuse and run!",
+    // 22
+    "Quiet Hours is the slowest tune on this disk. Long notes, soft echoes, nothing in any hurry."
+    " Put it on and watch the stars!",
+    // 23
+    "Moth to a Flame: E minor, slow and quite a little bit heartbroken. You know that feeling.",
+    // 24
+    "Rust Belt Boogie is my tribute to old factories and older basslines. A mixolydian, a shuffle"
+    " beat and a whole lot of squeaky portamento.",
+    // 25
+    "Hello from Sorrelwick. I wrote four tunes for this disk, and since Kelvish insists that "
+    "every tune deserves a few words, here they are. Autumn Letters was first. It is slow and a "
+    "little sad, in D minor at 82 beats per minute, built on a chord progression that keeps "
+    "almost resolving and then changes its mind. I wrote it after finding a box of old letters "
+    "from friends who moved away, letters folks used to write before everything became instant. "
+    "The lead is a soft triangle, the echo channel answers it a beat later, like a reply that "
+    "took weeks to arrive.",
+    // 26
+    "Cellar Door is the opposite: a funky little groove in G dorian at 114 beats per minute, four"
+    " channels, no mercy. The bass line came from humming while I carried boxes down to the "
+    "cellar. The slap of the door is the snare. True story, mostly... Well, partly!",
+    // 27
+    "Lighthouse Keeper drives through the night in C minor at 124 beats per minute. I kept "
+    "imagining the keeper climbing the stairs every evening, the beam turning, the grey waves "
+    "below. The arpeggio is the beam, the bass is the sea, and the lead is the keeper himself, "
+    "stubborn and steady. It is the longest workout the old tracker has had from me in years.",
+    // 28
+    "Winter Orchard ends my little set. F major, slow, 74 beats per minute, with pads made of "
+    "looped single-cycle waves and a melody that takes its time. Picture bare apple trees under "
+    "snow, with the promise of spring somewhere inside them. Thanks for listening to all four of "
+    "them, it means a lot. Now go and play something by Zindle, who never says a word but always "
+    "makes me smile.",
+    // 29
     "Zindle did not provide any scroller",
 };
