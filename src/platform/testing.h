@@ -48,3 +48,12 @@ void testingFailLayeredUpdates(bool fail);
 // Destroys every window without telling its procedure, forgets the classes,
 // empties the queues and takes back a posted quit.
 void testingResetWindows();
+
+// ---- sound (sound_openmpt.cpp) ----
+// Sound stand-in. With BASS_Init(0, ...) no output device runs: the mixer
+// advances only when a test pumps it here, on any thread, exactly as the
+// audio callback would (`frames` stereo 16-bit frames into `out`).
+void testingRenderAudio(std::int16_t* out, int frames);
+// The device frame at which a music's first frame since its last restart
+// was handed out, or -1 while it has not started (or the handle is unknown).
+std::int64_t testingChannelStartFrame(std::uint32_t handle);
