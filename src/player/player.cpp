@@ -1,0 +1,91 @@
+// Player control over the sound library: loading one tune at a time, the
+// transport, volume, and the queries of position, length and spectrum.
+#include "player/player.h"
+
+CGPlayer* player = nullptr;
+bool repeatOn = false;
+
+namespace {
+
+constexpr DWORD tuneFlags = BASS_MUSIC_LOOP | BASS_MUSIC_RAMP | BASS_MUSIC_PRESCAN;  // 0x20204
+constexpr int keepFrequency = -1;
+constexpr int keepPanning = -101;
+
+}  // namespace
+
+void startSound(HWND window) { BASS_Init(1, 44100, 0, window, nullptr); }
+
+void freeSound() {
+  BASS_Free();
+  delete player;
+  player = nullptr;
+}
+
+std::int32_t CGPlayer::playTune(const CGString& path) {
+  if (channel != 0) {
+    BASS_ChannelStop(channel);
+    // Freed at once, so a disk that runs for days through thousands of tune
+    // changes keeps one music in memory.
+    BASS_MusicFree(channel);
+  }
+  channel = BASS_MusicLoad(FALSE, path.data, 0, 0, tuneFlags, 0);
+  if (channel == 0) BASS_ErrorGetCode();
+  BASS_ChannelSetAttributes(channel, keepFrequency, volume, keepPanning);
+  BASS_ChannelPlay(channel, FALSE);
+  stopped = false;
+  paused = false;
+  return 0;
+}
+
+void CGPlayer::togglePause() {
+  if (channel == 0 || stopped) return;
+  if (paused) {
+    BASS_ChannelPlay(channel, FALSE);
+    paused = false;
+  } else {
+    BASS_ChannelPause(channel);
+    paused = true;
+  }
+}
+
+void CGPlayer::stopPlayback() {
+  if (channel != 0) BASS_ChannelStop(channel);
+  stopped = true;
+}
+
+void CGPlayer::startPlayback() {
+  if (channel == 0) return;
+  // From the beginning, unless resuming a pause.
+  BASS_ChannelPlay(channel, paused ? FALSE : TRUE);
+  stopped = false;
+  paused = false;
+}
+
+void CGPlayer::setVolume(std::int32_t v) {
+  volume = v;
+  BASS_ChannelSetAttributes(channel, keepFrequency, v, keepPanning);
+}
+
+DWORD CGPlayer::channelVolume() {
+  DWORD v = ~DWORD(0);
+  BASS_ChannelGetAttributes(channel, nullptr, &v, nullptr);
+  return v;
+}
+
+bool CGPlayer::isHalted() { return paused || stopped; }
+
+QWORD CGPlayer::playPosition() { return BASS_ChannelGetPosition(channel); }
+
+QWORD CGPlayer::tuneLength() { return BASS_ChannelGetLength(channel); }
+
+void CGPlayer::spectrum(float* buffer) {
+  // Cleared first, so a failed query reads as silence.
+  for (std::int32_t i = 0; i < spectrumSize; ++i) buffer[i] = 0.0f;
+  BASS_ChannelGetData(channel, buffer, BASS_DATA_FFT2048);
+}
+
+float spectrumLevel(const float* magnitudes) {
+  float sum = 0.0f;
+  for (std::int32_t i = 0; i < spectrumSize; ++i) sum += magnitudes[i];
+  return sum * (1.0f / 1024.0f) * 50.0f;
+}

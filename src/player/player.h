@@ -1,0 +1,42 @@
+// The player: the one owner of the sound library's handle, with the transport
+// the keys and buttons drive and the queries each frame makes. Also the
+// repeat flag the main loop's end-of-tune test reads.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cg_string.h"
+#include "platform/bass.h"
+
+struct CGPlayer {
+  DWORD channel = 0;  // 0: nothing loaded, or the last load failed
+  bool paused = false;
+  bool stopped = true;
+  std::int32_t volume = 0;  // 0..100, given to every newly loaded tune
+
+  std::int32_t playTune(const CGString& path);
+  void togglePause();
+  void stopPlayback();
+  void startPlayback();
+  void setVolume(std::int32_t v);
+  DWORD channelVolume();
+  bool isHalted();
+  QWORD playPosition();
+  QWORD tuneLength();
+  // Fills 1024 FFT magnitudes of what is heard now; zeros without a channel.
+  void spectrum(float* buffer);
+};
+
+// The entry point creates the record before startSound; freeSound deletes it.
+extern CGPlayer* player;
+extern bool repeatOn;
+
+// Starts the sound library on the given window. The result is not examined.
+void startSound(HWND window);
+// Frees the sound library, then deletes `player` and sets it to null.
+void freeSound();
+
+constexpr std::int32_t spectrumSize = 1024;
+// The music level of one frame: the mean of the 1024 magnitudes times 50,
+// summed in list order in single precision.
+float spectrumLevel(const float* magnitudes);
