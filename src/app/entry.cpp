@@ -6,6 +6,7 @@
 #include "core/cg_array.h"
 #include "library/texts.h"
 #include "library/tune.h"
+#include "player/player.h"
 
 std::int32_t viewX = 0;
 std::int32_t viewY = 0;
@@ -38,9 +39,15 @@ int runMusicDisk(const CGString& commandLine) {
   buildTexts();
   currentTune = startTunePosition();
 
+  player = new CGPlayer;
+  startSound(mainWindow);
+  // An empty or missing folder leaves nothing to play.
+  if (playlistCount() > 0) player->playTune(playlist[currentTune]->path);
+
   clock->elapsedMs();
 
   freePlaylist();
   delete clock;
+  if (player) freeSound();
   return 0;
 }
