@@ -77,12 +77,12 @@ TEST_F(GdiText, ClipsCoarselyAtNinetyAndFiveHundredSixty) {
       {"ia", 75, 75, 91, ".....##########."},           // "i" skipped, "a" at 80 drawn
   };
   for (const Case& c : cases) {
+    TearDown();  // a clean composition for every case
     SetUp();
     drawTextGdi(c.text, static_cast<std::int32_t>(std::char_traits<char>::length(c.text)), c.x, 100);
     EXPECT_EQ(row(100, c.from, c.to), c.painted) << c.text << " at " << c.x;
     EXPECT_EQ(row(115, c.from, c.to), c.painted) << "last glyph row";
     EXPECT_EQ(row(116, c.from, c.to), std::string(c.to - c.from, '.')) << "below the glyph";
-    TearDown();
   }
 }
 
