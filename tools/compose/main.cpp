@@ -1,0 +1,68 @@
+// compose: writes one tune from a style and a seed, or the disk's whole set.
+#include "composer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+using namespace compose;
+
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: compose [--format mod|xm] [--style NAME] [--mode NAME] [--key NOTE]\n"
+                 "               [--tempo BPM] [--seed N] [--seconds N] [--title TEXT] OUT\n"
+                 "styles: bouncy melancholic driving funky ambient epic\n");
+    return 2;
+}
+
+bool save(const std::string& path, const Song& song) {
+    std::vector<uint8_t> bytes = writeSong(song);
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return bool(f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    TuneSpec spec;
+    std::string out;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--format") {
+            std::string f = value();
+            if (f == "mod") spec.format = Format::mod;
+            else if (f == "xm") spec.format = Format::xm;
+            else return usage();
+        } else if (a == "--style") {
+            if (!parseStyle(value(), spec.style)) return usage();
+        } else if (a == "--mode") {
+            if (!parseMode(value(), spec.mode)) return usage();
+        } else if (a == "--key") {
+            if (!parseKey(value(), spec.key)) return usage();
+        } else if (a == "--tempo") {
+            spec.tempo = std::atoi(value().c_str());
+        } else if (a == "--seed") {
+            spec.seed = std::strtoull(value().c_str(), nullptr, 10);
+        } else if (a == "--seconds") {
+            spec.seconds = std::atoi(value().c_str());
+        } else if (a == "--title") {
+            spec.title = value();
+        } else if (!a.empty() && a[0] != '-' && out.empty()) {
+            out = a;
+        } else {
+            return usage();
+        }
+    }
+    if (out.empty() || spec.tempo < 40 || spec.tempo > 250) return usage();
+    if (!save(out, composeSong(spec))) {
+        std::fprintf(stderr, "compose: cannot write %s\n", out.c_str());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,163 @@
+// The writers' formats read back by libopenmpt, and the composer's promises:
+// the same seed gives the same bytes, and a tune plays once and ends.
+#include "composer.h"
+#include "song.h"
+#include "synth.h"
+
+#include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <cmath>
+#include <sstream>
+
+using namespace compose;
+
+namespace {
+
+struct Loaded {
+    std::ostringstream log;
+    openmpt::module module;
+    explicit Loaded(const std::vector<uint8_t>& bytes) : module(bytes, log) {
+        module.select_subsong(0);
+        module.set_repeat_count(0);
+    }
+};
+
+// A hand-made song: two patterns, played as 0 1 0, three instruments.
+Song smallSong(Format format) {
+    Song s;
+    s.format = format;
+    s.title = "format test";
+    s.channels = format == Format::mod ? 4 : 8;
+    s.speed = 5;
+    s.bpm = 140;
+    s.orders = {0, 1, 0};
+    for (int p = 0; p < 2; ++p) {
+        Pattern pat(64, s.channels);
+        pat.at(0, 0) = {uint8_t(49 + p), 1, -1, 0x0, 0x37};
+        pat.at(4, 1) = {61, 2, 40, 0x4, 0x42};
+        pat.at(8, s.channels - 1) = {40, 3, -1, 0xA, 0x02};
+        // MOD keeps speed and tempo only in the patterns.
+        if (p == 0) {
+            pat.at(0, 2) = {0, 0, -1, 0xF, 5};
+            pat.at(0, 3) = {0, 0, -1, 0xF, 140};
+        }
+        s.patterns.push_back(pat);
+    }
+    const Wave waves[] = {Wave::pulse50, Wave::triangle, Wave::saw};
+    const char* names[] = {"square", "triangle", "saw"};
+    for (int i = 0; i < 3; ++i) {
+        Instrument ins;
+        ins.name = names[i];
+        ins.sample = makeWave(waves[i], 32, 1);
+        ins.sample.name = names[i];
+        s.instruments.push_back(ins);
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(Writers, ReadBackHasWhatWasWritten) {
+    for (Format format : {Format::mod, Format::xm}) {
+        SCOPED_TRACE(format == Format::mod ? "mod" : "xm");
+        Song song = smallSong(format);
+        Loaded l(writeSong(song));
+        openmpt::module& m = l.module;
+        EXPECT_EQ(m.get_metadata("type"), format == Format::mod ? "mod" : "xm");
+        EXPECT_EQ(m.get_metadata("title"), "format test");
+        EXPECT_EQ(m.get_num_channels(), song.channels);
+        EXPECT_EQ(m.get_num_patterns(), 2);
+        ASSERT_EQ(m.get_num_orders(), 3);
+        EXPECT_EQ(m.get_order_pattern(1), 1);
+        EXPECT_EQ(m.get_order_pattern(2), 0);
+        // Ticks are whole numbers of output frames, hence the small tolerance.
+        EXPECT_NEAR(m.get_duration_seconds(), 3 * 64 * rowSeconds(5, 140), 0.01);
+        auto samples = m.get_sample_names();
+        ASSERT_GE(samples.size(), 3u);
+        EXPECT_EQ(samples[0], "square");
+        EXPECT_EQ(samples[2], "saw");
+        if (format == Format::xm) {
+            EXPECT_EQ(m.get_num_instruments(), 3);
+        }
+        // The player counts its notes from an octave below C-0.
+        const int offset = 12;
+        struct Expect { int pattern, row, channel, note, instrument, effectChar; };
+        const Expect cells[] = {
+            {0, 0, 0, 49, 1, '0'}, {1, 0, 0, 50, 1, '0'}, {0, 4, 1, 61, 2, '4'}, {1, 8, song.channels - 1, 40, 3, 'A'}};
+        for (const Expect& e : cells) {
+            SCOPED_TRACE(e.row);
+            EXPECT_EQ(m.get_pattern_row_channel_command(e.pattern, e.row, e.channel, openmpt::module::command_note),
+                      e.note + offset);
+            EXPECT_EQ(m.get_pattern_row_channel_command(e.pattern, e.row, e.channel,
+                                                        openmpt::module::command_instrument),
+                      e.instrument);
+            EXPECT_EQ(m.format_pattern_row_channel_command(e.pattern, e.row, e.channel,
+                                                           openmpt::module::command_effect),
+                      std::string(1, char(e.effectChar)));
+        }
+        EXPECT_EQ(m.format_pattern_row_channel_command(0, 0, 0, openmpt::module::command_parameter), "37");
+        EXPECT_EQ(m.format_pattern_row_channel_command(0, 4, 1, openmpt::module::command_parameter), "42");
+    }
+}
+
+TEST(Writers, XmVolumeEnvelopeShapesTheNote) {
+    // A looped wave under an envelope that falls to nothing within 20 ticks.
+    Song song = smallSong(Format::xm);
+    song.orders = {0};
+    song.patterns.resize(1);
+    Pattern& pat = song.patterns[0];
+    pat = Pattern(64, song.channels);
+    pat.at(0, 0) = {49, 1, -1, 0, 0};
+    song.instruments[0].envelope = {{0, 64}, {20, 0}};
+    Loaded withEnvelope(writeSong(song));
+    song.instruments[0].envelope.clear();
+    Loaded without(writeSong(song));
+    auto energyAfter = [](openmpt::module& m, double seconds) {
+        std::vector<float> buffer(44100 * 2);
+        m.read_interleaved_stereo(44100, size_t(seconds * 44100), buffer.data());
+        m.read_interleaved_stereo(44100, 4410, buffer.data());
+        double e = 0;
+        for (size_t i = 0; i < 8820; ++i) e += buffer[i] * buffer[i];
+        return e;
+    };
+    // 20 ticks at 140 BPM are about 0.36 s.
+    EXPECT_LT(energyAfter(withEnvelope.module, 1.0), 1e-6);
+    EXPECT_GT(energyAfter(without.module, 1.0), 1.0);
+}
+
+TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
+    struct Case { Format format; Style style; Mode mode; int tempo, key, seconds; };
+    const Case cases[] = {
+        {Format::mod, Style::bouncy, Mode::major, 150, 0, 70},
+        {Format::mod, Style::melancholic, Mode::minor, 80, 9, 90},
+        {Format::xm, Style::funky, Mode::dorian, 108, 2, 75},
+        {Format::xm, Style::ambient, Mode::lydian, 72, 5, 100},
+        {Format::mod, Style::driving, Mode::phrygian, 140, 4, 60},
+        {Format::xm, Style::epic, Mode::harmonicMinor, 126, 7, 170},
+    };
+    for (const Case& c : cases) {
+        TuneSpec spec;
+        spec.title = "determinism";
+        spec.format = c.format;
+        spec.style = c.style;
+        spec.mode = c.mode;
+        spec.tempo = c.tempo;
+        spec.key = c.key;
+        spec.seconds = c.seconds;
+        spec.seed = 1234;
+        Song song = composeSong(spec);
+        std::vector<uint8_t> bytes = writeSong(song);
+        EXPECT_EQ(bytes, writeSong(composeSong(spec)));
+        spec.seed = 1235;
+        EXPECT_NE(bytes, writeSong(composeSong(spec)));
+
+        Loaded l(bytes);
+        double written = song.orders.size() * 64 * rowSeconds(song.speed, song.bpm);
+        EXPECT_NEAR(l.module.get_duration_seconds(), written, written * 1e-3) << "the song must not jump back";
+        EXPECT_GE(written, 60.0);
+        EXPECT_LE(written, 180.0);
+        EXPECT_NEAR(written, c.seconds, 0.5 * 64 * rowSeconds(song.speed, song.bpm) + 8);
+        EXPECT_EQ(l.module.get_num_channels(), c.format == Format::mod ? 4 : 10);
+    }
+}
