@@ -763,6 +763,10 @@ Song Composer::run() {
         int score = std::abs(bpm - 135) + (sp == 6 ? 0 : 4);
         if (score < bestScore) bestScore = score, bestSpeed = sp, bestBpm = bpm;
     }
+    if (spec.speed > 0) {
+        bestSpeed = spec.speed;
+        bestBpm = std::clamp(int(std::lround(spec.tempo * spec.speed / 6.0)), 32, 255);
+    }
     song.speed = bestSpeed;
     song.bpm = bestBpm;
     double patternSeconds = rowsPerPattern * rowSeconds(song.speed, song.bpm);

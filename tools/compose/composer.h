@@ -16,6 +16,7 @@ struct TuneSpec {
     std::string title;
     Format format = Format::mod;
     int tempo = 125;  // beats per minute, four rows to the beat
+    int speed = 0;    // ticks per row; 0 lets the composer choose
     int key = 0;      // tonic pitch class, 0 is C
     Mode mode = Mode::major;
     Style style = Style::bouncy;

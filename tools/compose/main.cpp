@@ -1,6 +1,8 @@
 // compose: writes one tune from a style and a seed, or the disk's whole set.
 #include "composer.h"
 
+#include "../../src/library/roster.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +16,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: compose [--format mod|xm] [--style NAME] [--mode NAME] [--key NOTE]\n"
-                 "               [--tempo BPM] [--seed N] [--seconds N] [--title TEXT] OUT\n"
+                 "               [--tempo BPM] [--speed TICKS] [--seed N] [--seconds N] [--title TEXT] OUT\n"
+                 "       compose --roster DIR   writes the disk's thirty tunes into DIR\n"
                  "styles: bouncy melancholic driving funky ambient epic\n");
     return 2;
 }
@@ -26,6 +29,33 @@ bool save(const std::string& path, const Song& song) {
     return bool(f);
 }
 
+TuneSpec specFor(const CGRosterTune& t) {
+    TuneSpec spec;
+    spec.title = t.title;
+    spec.format = t.format == CGTuneFormat::mod ? Format::mod : Format::xm;
+    spec.tempo = t.bpm;
+    spec.speed = t.speed;
+    spec.key = t.key;
+    const Mode modes[] = {Mode::major, Mode::minor, Mode::dorian, Mode::mixolydian};
+    spec.mode = modes[int(t.mode)];
+    const Style styles[] = {Style::bouncy, Style::melancholic, Style::driving, Style::funky, Style::ambient};
+    spec.style = styles[int(t.style)];
+    spec.seed = t.seed;
+    spec.seconds = t.seconds;
+    return spec;
+}
+
+int writeRoster(const std::string& dir) {
+    for (const CGRosterTune& t : rosterTunes) {
+        std::string path = dir + "/" + t.fileName;
+        if (!save(path, composeSong(specFor(t)))) {
+            std::fprintf(stderr, "compose: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,7 +64,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--format") {
+        if (a == "--roster") {
+            std::string dir = value();
+            return dir.empty() ? usage() : writeRoster(dir);
+        } else if (a == "--format") {
             std::string f = value();
             if (f == "mod") spec.format = Format::mod;
             else if (f == "xm") spec.format = Format::xm;
@@ -47,6 +80,8 @@ int main(int argc, char** argv) {
             if (!parseKey(value(), spec.key)) return usage();
         } else if (a == "--tempo") {
             spec.tempo = std::atoi(value().c_str());
+        } else if (a == "--speed") {
+            spec.speed = std::atoi(value().c_str());
         } else if (a == "--seed") {
             spec.seed = std::strtoull(value().c_str(), nullptr, 10);
         } else if (a == "--seconds") {
