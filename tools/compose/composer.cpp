@@ -73,7 +73,7 @@ const Traits& traitsFor(Style s) {
          Wave::pulse50, Wave::softSquare, Wave::pulse25, 0, 0, {2, 5, 3, 2, 1, 1}, 45, 3, 10, 3},
         // melancholic
         {"x.........x.....", "........x.......", "x...x...x...x...", Wave::triangle, Wave::pulse25,
-         Wave::softSquare, Wave::supersaw, Wave::triangle, 5, 1, {6, 4, 1, 3, 1, 2}, 5, 4, 30, 6},
+         Wave::softSquare, Wave::supersaw, Wave::triangle, 5, 1, {6, 4, 1, 3, 1, 2}, 5, 4, 30, 4},
         // driving
         {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", Wave::saw, Wave::pulse25,
          Wave::pwm, Wave::supersaw, Wave::pulse12, 1, 0, {2, 6, 3, 2, 1, 1}, 25, 3, 10, 3},
@@ -217,7 +217,8 @@ void Composer::setUpInstruments() {
     add("tom", makeDrum(Drum::tom, seed + 6), 50, 110);
     add("bass", makeWave(t.bassWave, cyc * 2, seed + 7), 54, 128);
     add("arp", makeWave(t.arpWave, cyc, seed + 8), 30, 84);
-    add("lead", makeWave(t.leadWave, cyc, seed + 9), 40, 112);
+    // The lead sits an octave above the chords; in a MOD that takes a shorter cycle.
+    add("lead", makeWave(t.leadWave, mod ? 16 : 64, seed + 9), 40, 112);
     add("pad", makeWave(t.padWave, cyc, seed + 10), 22, 60);
     add("counter", makeWave(t.counterWave, cyc, seed + 11), 24, 196);
     if (spec.style == Style::ambient || spec.style == Style::melancholic) {
@@ -438,7 +439,7 @@ void Composer::writeHarmony() {
                 int step = (s == chorus) ? 4 : 8;
                 if (spec.style == Style::bouncy) step = s == chorus ? 2 : 4;
                 for (int r = 0; r < 16; ++r) {
-                    if (r % step == 0) note(row0 + r, chArp, arp, root + 12 * (spec.style == Style::driving));
+                    if (r % step == 0) note(row0 + r, chArp, arp, root);
                     effect(row0 + r, chArp, 0x0, param);
                     if (step <= 4 && r % step == step - 1 && spec.style == Style::bouncy) {
                         effect(row0 + r, chArp, 0xC, 0);  // gate the chord for bounce
@@ -459,7 +460,7 @@ void Composer::writeHarmony() {
                 int param = (std::min(c.third, 15) << 4) | std::min(c.fifth, 15);
                 for (int r = 2; r < 16; r += 4) {
                     if (s == intro && inSection < 1 && r != 2) continue;
-                    note(row0 + r, chArp, arp, root + 12);
+                    note(row0 + r, chArp, arp, root);
                     effect(row0 + r, chArp, 0x0, param);
                     effect(row0 + r + 1, chArp, 0x0, param);
                     cut(row0 + r + 2, chArp);
@@ -505,16 +506,20 @@ Motif Composer::makeMotif(int density) {
     static const std::vector<int> cells[6] = {{0}, {0, 2}, {0, 1, 2, 3}, {0, 3}, {2}, {}};
     Motif m;
     std::vector<int> onsets;
-    for (int beat = 0; beat < 4; ++beat) {
-        int w[6];
-        std::copy(traits.beatWeights, traits.beatWeights + 6, w);
-        if (density > 0) w[2] += density, w[1] += density;
-        if (beat == 0) w[4] = w[5] = 0;  // a motif starts on the beat
-        int total = 0;
-        for (int x : w) total += x;
-        int pick = rng.below(total), k = 0;
-        while (pick >= w[k]) pick -= w[k++];
-        for (int o : cells[k]) onsets.push_back(beat * 4 + o);
+    // Too few notes make no motif, too many no tune; draw again until it fits.
+    for (int attempt = 0; attempt < 20 && (onsets.size() < 3 || onsets.size() > 9); ++attempt) {
+        onsets.clear();
+        for (int beat = 0; beat < 4; ++beat) {
+            int w[6];
+            std::copy(traits.beatWeights, traits.beatWeights + 6, w);
+            if (density > 0) w[2] += density, w[1] += density;
+            if (beat == 0) w[4] = w[5] = 0;  // a motif starts on the beat
+            int total = 0;
+            for (int x : w) total += x;
+            int pick = rng.below(total), k = 0;
+            while (pick >= w[k]) pick -= w[k++];
+            for (int o : cells[k]) onsets.push_back(beat * 4 + o);
+        }
     }
     int prevDelta = 0;
     for (size_t i = 0; i < onsets.size(); ++i) {
@@ -595,7 +600,9 @@ void Composer::writeLead() {
                 int k = 0;
                 for (const MotifNote& mn : motifA) {
                     if (mn.onset >= 8 || k >= 2) break;
-                    step = snapToChord(step + mn.delta, c);
+                    int next = step + mn.delta;
+                    if (next > center + 5 || next < center - 4) next = step - mn.delta;
+                    step = snapToChord(next, c);
                     ph.push_back({(b + bar) * rowsPerBar + mn.onset * 2, k == 0 ? 8 : 8, step});
                     ++k;
                 }
@@ -695,7 +702,7 @@ void Composer::writeEnding() {
     note(row, chKick, kick, 60, 64);
     if (!mod) note(row, chHat, crash, 60, 56);
     note(row, chBass, bass, root, mod ? -1 : 56);
-    note(row, chLead, lead, tonic + 12 * (spec.style == Style::ambient), mod ? -1 : 56);
+    note(row, chLead, lead, tonic, mod ? -1 : 56);
     for (int r = row; r < totalRows; ++r) {
         Cell& a = at(r, chArp);
         a = Cell();
@@ -776,8 +783,7 @@ Song Composer::run() {
     patterns = std::max(patterns, 4);
     totalRows = patterns * rowsPerPattern;
     timeline.assign(size_t(totalRows) * song.channels, Cell());
-    tonic = 60 + floorMod(spec.key, 12);
-    if (tonic > 66) tonic -= 12;
+    tonic = 62 + floorMod(spec.key - 2, 12);  // D4 .. C#5
 
     setUpInstruments();
     planForm(patterns);
