@@ -13,9 +13,7 @@
 namespace compose {
 namespace {
 
-constexpr int rowsPerBar = 16;
 constexpr int barsPerPattern = 4;
-constexpr int rowsPerPattern = rowsPerBar * barsPerPattern;
 
 const int scales[7][7] = {
     {0, 2, 4, 5, 7, 9, 11},  // major
@@ -102,6 +100,9 @@ private:
     Song song;
     bool mod = true;
     int totalRows = 0;
+    int rowsPerBar = 16;  // four rows to the beat, three or four beats to the bar
+    int rowsPerPattern = 64;
+    int cadenceRow = 8;   // where a phrase's last long note falls
     std::vector<Cell> timeline;  // totalRows x channels
     int tonic = 60;              // MIDI note of the lead's tonic
     int chKick = 0, chSnare = 0, chHat = 0, chBass = 1, chArp = 3, chLead = 2, chEcho = -1,
@@ -311,17 +312,27 @@ void Composer::writeDrums() {
         bool last = inSection == sectionBars[b] - 1;
         int row0 = b * rowsPerBar;
         std::string k = t.kick, sn = t.snare, h = t.hat;
+        const std::string rest(rowsPerBar, '.');
+        const std::string downbeat = "x" + rest.substr(1);
+        if (rowsPerBar == 12) {
+            // One, two, three: the kick on the one, soft snares on the others.
+            k = downbeat;
+            sn = "....x...x...";
+            h = "x.x.x.x.x.x.";
+        }
         if (s == intro) {
-            if (inSection < 2) sn = std::string(16, '.');
-            if (inSection == 0 && spec.style != Style::driving) k = "x...............";
+            if (inSection < 2) sn = rest;
+            if (inSection == 0 && spec.style != Style::driving) k = downbeat;
         }
         if (s == breakdown) {
-            k = inSection % 2 ? "................" : "x...............";
-            sn = std::string(16, '.');
-            h = soft ? "........x......." : "x...x...x...x...";
+            k = inSection % 2 ? rest : downbeat;
+            sn = rest;
+            h = rest;
+            for (int r = soft ? 8 : 0; r < rowsPerBar; r += soft ? 16 : 4) h[r] = 'x';
         }
-        if (s == chorus && spec.style == Style::driving) h = "x.x.x.x.x.x.x.x.";
-        if (s == chorus && spec.style == Style::ambient) {
+        if (rowsPerBar == 16 && s == chorus && spec.style == Style::driving) {
+            h = "x.x.x.x.x.x.x.x.";
+        } else if (rowsPerBar == 16 && s == chorus && spec.style == Style::ambient) {
             k = "x.......x.......";
             sn = "........x.......";
         }
@@ -330,10 +341,10 @@ void Composer::writeDrums() {
         for (int r = 0; r < rowsPerBar; ++r) {
             int row = row0 + r;
             bool accent = r % 4 == 0;
-            bool isFill = fill && r >= (s == chorus ? 8 : 12);
+            bool isFill = fill && r >= rowsPerBar - (s == chorus ? 8 : 4);
             if (isFill) {
                 int ins = (!mod && (r % 4 == 2)) ? tom : snare;
-                int vol = 30 + (r - 8) * 4;
+                int vol = 30 + (r - rowsPerBar + 8) * 4;
                 if (mod || r % 2 == 0 || s == chorus) note(row, chSnare, ins, 60, std::min(vol, 64));
                 continue;
             }
@@ -374,15 +385,18 @@ void Composer::writeBass() {
         std::vector<N> ns;
         switch (kind) {
         case 0:  // octave bounce
-            for (int r = 0; r < 16; r += 2) ns.push_back({r, 2, (r / 2) % 2 ? oct : root});
+            for (int r = 0; r < rowsPerBar; r += 2) ns.push_back({r, 2, (r / 2) % 2 ? oct : root});
             break;
         case 1:  // driving eighths with a turn at the end of the bar
-            for (int r = 0; r < 16; r += 2) ns.push_back({r, 2, r == 12 ? fifth : r == 14 ? oct : root});
+            for (int r = 0; r < rowsPerBar; r += 2) ns.push_back({r, 2, r == rowsPerBar - 4 ? fifth : r == rowsPerBar - 2 ? oct : root});
             break;
         case 2: {  // walking quarters into the next chord
             int approach = next + (rng.chance(50) ? -1 : 2);
             int second = rng.chance(50) ? third : fifth;
-            for (int m : {root, second, fifth, approach}) ns.push_back({int(ns.size()) * 4, 4, m});
+            if (rowsPerBar == 12) second = fifth;
+            for (int m : {root, second, fifth, approach})
+                if (int(ns.size()) * 4 < rowsPerBar) ns.push_back({int(ns.size()) * 4, 4, m});
+            if (rowsPerBar == 12) ns.back().m = approach;
             break;
         }
         case 3: {  // syncopated funk line
@@ -390,24 +404,29 @@ void Composer::writeBass() {
             const char* g = grooves[(b / 2 + sectionIndex[b]) % 3];
             const int tones[] = {root, oct, root, root + 10, fifth, oct, root, third};
             int k = 0;
-            for (int r = 0; r < 16; ++r)
+            for (int r = 0; r < rowsPerBar; ++r)
                 if (g[r] == 'x') ns.push_back({r, 1, tones[k++ % 8]});
             break;
         }
         case 4:  // held roots
-            ns.push_back({0, 12, root});
-            ns.push_back({12, 4, fifth});
+            ns.push_back({0, rowsPerBar - 4, root});
+            ns.push_back({rowsPerBar - 4, 4, fifth});
             break;
         default:  // halves
-            ns.push_back({0, 8, root});
-            ns.push_back({8, 8, inSection % 2 ? fifth : root});
+            if (rowsPerBar == 12) {
+                ns.push_back({0, 4, root});
+                ns.push_back({8, 4, inSection % 2 ? fifth : oct});
+            } else {
+                ns.push_back({0, 8, root});
+                ns.push_back({8, 8, inSection % 2 ? fifth : root});
+            }
             break;
         }
         for (size_t i = 0; i < ns.size(); ++i) {
             int vol = (ns[i].r % 4 == 0) ? -1 : 48;
             note(row0 + ns[i].r, chBass, bass, ns[i].m, mod ? -1 : vol);
             int end = row0 + ns[i].r + ns[i].len;
-            bool gap = i + 1 < ns.size() ? ns[i + 1].r > ns[i].r + ns[i].len : ns[i].r + ns[i].len < 16;
+            bool gap = i + 1 < ns.size() ? ns[i + 1].r > ns[i].r + ns[i].len : ns[i].r + ns[i].len < rowsPerBar;
             if (kind == 0 || kind == 3) {
                 // Short notes: cut on the next tick rather than a whole row later.
                 if (mod)
@@ -438,7 +457,7 @@ void Composer::writeHarmony() {
                 int param = (std::min(c.third, 15) << 4) | std::min(c.fifth, 15);
                 int step = (s == chorus) ? 4 : 8;
                 if (spec.style == Style::bouncy) step = s == chorus ? 2 : 4;
-                for (int r = 0; r < 16; ++r) {
+                for (int r = 0; r < rowsPerBar; ++r) {
                     if (r % step == 0) note(row0 + r, chArp, arp, root);
                     effect(row0 + r, chArp, 0x0, param);
                     if (step <= 4 && r % step == step - 1 && spec.style == Style::bouncy) {
@@ -450,7 +469,7 @@ void Composer::writeHarmony() {
                 const int shape[] = {0, 1, 2, 3, 2, 1, 2, 3};
                 const int tones[] = {0, c.third, c.fifth, 12};
                 int step = spec.style == Style::ambient ? 2 : (s == chorus ? 1 : 2);
-                for (int r = 0; r < 16; r += step) {
+                for (int r = 0; r < rowsPerBar; r += step) {
                     int k = shape[(r / step) % 8];
                     int vol = mod ? -1 : (r % 4 == 0 ? 44 : 34);
                     note(row0 + r, chArp, arp, root + tones[k], vol);
@@ -458,7 +477,7 @@ void Composer::writeHarmony() {
             } else {
                 // Off-beat stabs.
                 int param = (std::min(c.third, 15) << 4) | std::min(c.fifth, 15);
-                for (int r = 2; r < 16; r += 4) {
+                for (int r = 2; r < rowsPerBar; r += 4) {
                     if (s == intro && inSection < 1 && r != 2) continue;
                     note(row0 + r, chArp, arp, root);
                     effect(row0 + r, chArp, 0x0, param);
@@ -472,14 +491,14 @@ void Composer::writeHarmony() {
         bool padOn = s == breakdown || s == chorus || s == outro || spec.style == Style::ambient ||
                      spec.style == Style::melancholic || (s == verse && sectionIndex[b] > 0);
         if (!padOn) {
-            if (b > 0 && at(row0 - 16, chPadA).note) {
+            if (b > 0 && at(row0 - rowsPerBar, chPadA).note) {
                 cut(row0, chPadA);
                 cut(row0, chPadB);
             }
             continue;
         }
-        bool same = b > 0 && chords[b - 1].root == c.root && at((b - 1) * 16, chPadA).note &&
-                    at((b - 1) * 16, chPadA).note != noteOff;
+        bool same = b > 0 && chords[b - 1].root == c.root && at((b - 1) * rowsPerBar, chPadA).note &&
+                    at((b - 1) * rowsPerBar, chPadA).note != noteOff;
         if (!same || inSection == 0) {
             int base = 60 + floorMod(spec.key + c.root - 60 + 48, 12);
             note(row0, chPadA, pad, base + c.third, 40);
@@ -509,7 +528,7 @@ Motif Composer::makeMotif(int density) {
     // Too few notes make no motif, too many no tune; draw again until it fits.
     for (int attempt = 0; attempt < 20 && (onsets.size() < 3 || onsets.size() > 9); ++attempt) {
         onsets.clear();
-        for (int beat = 0; beat < 4; ++beat) {
+        for (int beat = 0; beat < rowsPerBar / 4; ++beat) {
             int w[6];
             std::copy(traits.beatWeights, traits.beatWeights + 6, w);
             if (density > 0) w[2] += density, w[1] += density;
@@ -523,7 +542,7 @@ Motif Composer::makeMotif(int density) {
     }
     int prevDelta = 0;
     for (size_t i = 0; i < onsets.size(); ++i) {
-        int next = i + 1 < onsets.size() ? onsets[i + 1] : 16;
+        int next = i + 1 < onsets.size() ? onsets[i + 1] : rowsPerBar;
         int len = next - onsets[i];
         int delta = 0;
         if (i > 0) {
@@ -558,12 +577,12 @@ std::vector<Note> Composer::phrase(const Motif& motif, int bar0, int bars, bool 
         if (bar % 4 == 0 && bar > 0) s = snapToChord(center, c);
         for (size_t i = 0; i < m.size(); ++i) {
             const MotifNote& mn = m[i];
-            if (cadence && mn.onset >= 8) break;
+            if (cadence && mn.onset >= cadenceRow) break;
             s += mn.delta;
             if (s > center + 6) s -= 2 * std::abs(mn.delta) + 1;
             if (s < center - 5) s += 2 * std::abs(mn.delta) + 1;
             int len = mn.len;
-            if (cadence && i + 1 < m.size() && m[i + 1].onset >= 8) len = 8 - mn.onset;
+            if (cadence && i + 1 < m.size() && m[i + 1].onset >= cadenceRow) len = cadenceRow - mn.onset;
             if (mn.onset % 4 == 0 || len >= 4) s = snapToChord(s, c);
             out.push_back({b * rowsPerBar + mn.onset, len, s});
         }
@@ -571,7 +590,7 @@ std::vector<Note> Composer::phrase(const Motif& motif, int bar0, int bars, bool 
             bool full = finalCadence && bar == bars - 1;
             int target = full ? 7 * floorDiv(s + 3, 7) : snapToChord(s, c);
             if (full && !isChordTone(target, c)) target = snapToChord(s, c);
-            out.push_back({b * rowsPerBar + 8, 8, target});
+            out.push_back({b * rowsPerBar + cadenceRow, rowsPerBar - cadenceRow, target});
             s = target;
         }
         if (bar % 4 == 0) step = s;
@@ -599,11 +618,11 @@ void Composer::writeLead() {
                 const Chord& c = chords[b + bar];
                 int k = 0;
                 for (const MotifNote& mn : motifA) {
-                    if (mn.onset >= 8 || k >= 2) break;
+                    if (mn.onset >= cadenceRow || k >= 2) break;
                     int next = step + mn.delta;
                     if (next > center + 5 || next < center - 4) next = step - mn.delta;
                     step = snapToChord(next, c);
-                    ph.push_back({(b + bar) * rowsPerBar + mn.onset * 2, k == 0 ? 8 : 8, step});
+                    ph.push_back({(b + bar) * rowsPerBar + mn.onset * 2, rowsPerBar / 2, step});
                     ++k;
                 }
             }
@@ -776,6 +795,11 @@ Song Composer::run() {
     }
     song.speed = bestSpeed;
     song.bpm = bestBpm;
+    if (!mod && spec.beats == 3) {
+        rowsPerBar = 12;
+        cadenceRow = 4;
+    }
+    rowsPerPattern = rowsPerBar * barsPerPattern;
     double patternSeconds = rowsPerPattern * rowSeconds(song.speed, song.bpm);
     int patterns = int(std::lround(spec.seconds / patternSeconds));
     while (patterns * patternSeconds > 178) --patterns;

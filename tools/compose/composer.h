@@ -17,6 +17,7 @@ struct TuneSpec {
     Format format = Format::mod;
     int tempo = 125;  // beats per minute, four rows to the beat
     int speed = 0;    // ticks per row; 0 lets the composer choose
+    int beats = 4;    // to the bar; 3 only in XM, whose patterns may be shorter
     int key = 0;      // tonic pitch class, 0 is C
     Mode mode = Mode::major;
     Style style = Style::bouncy;

@@ -16,7 +16,7 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: compose [--format mod|xm] [--style NAME] [--mode NAME] [--key NOTE]\n"
-                 "               [--tempo BPM] [--speed TICKS] [--seed N] [--seconds N] [--title TEXT] OUT\n"
+                 "               [--tempo BPM] [--speed TICKS] [--beats 3|4] [--seed N] [--seconds N] [--title TEXT] OUT\n"
                  "       compose --roster DIR   writes the disk's thirty tunes into DIR\n"
                  "styles: bouncy melancholic driving funky ambient epic\n");
     return 2;
@@ -42,6 +42,8 @@ TuneSpec specFor(const CGRosterTune& t) {
     spec.style = styles[int(t.style)];
     spec.seed = t.seed;
     spec.seconds = t.seconds;
+    // A waltz is in three.
+    if (spec.format == Format::xm && std::strstr(t.title, "waltz")) spec.beats = 3;
     return spec;
 }
 
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
             if (!parseKey(value(), spec.key)) return usage();
         } else if (a == "--tempo") {
             spec.tempo = std::atoi(value().c_str());
+        } else if (a == "--beats") {
+            spec.beats = std::atoi(value().c_str());
+            if (spec.beats != 3 && spec.beats != 4) return usage();
         } else if (a == "--speed") {
             spec.speed = std::atoi(value().c_str());
         } else if (a == "--seed") {

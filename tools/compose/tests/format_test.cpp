@@ -127,14 +127,15 @@ TEST(Writers, XmVolumeEnvelopeShapesTheNote) {
 }
 
 TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
-    struct Case { Format format; Style style; Mode mode; int tempo, key, seconds; };
+    struct Case { Format format; Style style; Mode mode; int tempo, key, seconds, beats; };
     const Case cases[] = {
-        {Format::mod, Style::bouncy, Mode::major, 150, 0, 70},
-        {Format::mod, Style::melancholic, Mode::minor, 80, 9, 90},
-        {Format::xm, Style::funky, Mode::dorian, 108, 2, 75},
-        {Format::xm, Style::ambient, Mode::lydian, 72, 5, 100},
-        {Format::mod, Style::driving, Mode::phrygian, 140, 4, 60},
-        {Format::xm, Style::epic, Mode::harmonicMinor, 126, 7, 170},
+        {Format::mod, Style::bouncy, Mode::major, 150, 0, 70, 4},
+        {Format::mod, Style::melancholic, Mode::minor, 80, 9, 90, 4},
+        {Format::xm, Style::funky, Mode::dorian, 108, 2, 75, 4},
+        {Format::xm, Style::ambient, Mode::lydian, 72, 5, 100, 4},
+        {Format::mod, Style::driving, Mode::phrygian, 140, 4, 60, 4},
+        {Format::xm, Style::epic, Mode::harmonicMinor, 126, 7, 170, 4},
+        {Format::xm, Style::melancholic, Mode::minor, 96, 2, 140, 3},
     };
     for (const Case& c : cases) {
         TuneSpec spec;
@@ -145,6 +146,7 @@ TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
         spec.tempo = c.tempo;
         spec.key = c.key;
         spec.seconds = c.seconds;
+        spec.beats = c.beats;
         spec.seed = 1234;
         Song song = composeSong(spec);
         std::vector<uint8_t> bytes = writeSong(song);
@@ -153,11 +155,14 @@ TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
         EXPECT_NE(bytes, writeSong(composeSong(spec)));
 
         Loaded l(bytes);
-        double written = song.orders.size() * 64 * rowSeconds(song.speed, song.bpm);
+        int rows = 0;
+        for (uint8_t o : song.orders) rows += song.patterns[o].rows;
+        EXPECT_EQ(song.patterns[0].rows, c.beats * 16);
+        double written = rows * rowSeconds(song.speed, song.bpm);
         EXPECT_NEAR(l.module.get_duration_seconds(), written, written * 1e-3) << "the song must not jump back";
         EXPECT_GE(written, 60.0);
         EXPECT_LE(written, 180.0);
-        EXPECT_NEAR(written, c.seconds, 0.5 * 64 * rowSeconds(song.speed, song.bpm) + 8);
+        EXPECT_NEAR(written, c.seconds, 0.5 * song.patterns[0].rows * rowSeconds(song.speed, song.bpm) + 8);
         EXPECT_EQ(l.module.get_num_channels(), c.format == Format::mod ? 4 : 10);
     }
 }
