@@ -142,7 +142,7 @@ const char* const commentTexts[30] = {
     "slower, but here. Homecoming is the first thing I wrote after digging my old setup out of "
     "the loft, blowing the dust off and finding that my fingers still remembered where every key "
     "lives. It is in G major, 126 beats per minute, and it drives straight ahead the way I used "
-    "to when I was twenty and slept under party tables. The lead is a plain pulse wave with a "
+    "to when I was twenty and slept under party tables. The lead is a swept pulse wave with a "
     "little vibrato, the bass walks up in fifths, and the drums are the same noise snare I have "
     "used since forever, because some things should not change. The breakdown in the middle is "
     "for everyone who kept the channel warm while I was away. Thank you for letting me back in. "
@@ -212,7 +212,7 @@ const char* const commentTexts[30] = {
     // 23
     "Moth to a Flame: E minor, slow and quite a little bit heartbroken. You know that feeling.",
     // 24
-    "Rust Belt Boogie is my tribute to old factories and older basslines. A mixolydian, a shuffle"
+    "Rust Belt Boogie is my tribute to old factories and older basslines. A mixolydian, a rolling"
     " beat and a whole lot of squeaky portamento.",
     // 25
     "Hello from Sorrelwick. I wrote four tunes for this disk, and since Kelvish insists that "
@@ -220,7 +220,7 @@ const char* const commentTexts[30] = {
     "little sad, in D minor at 82 beats per minute, built on a chord progression that keeps "
     "almost resolving and then changes its mind. I wrote it after finding a box of old letters "
     "from friends who moved away, letters folks used to write before everything became instant. "
-    "The lead is a soft triangle, the echo channel answers it a beat later, like a reply that "
+    "The lead is a mellow square, the echo channel answers it a beat later, like a reply that "
     "took weeks to arrive.",
     // 26
     "Cellar Door is the opposite: a funky little groove in G dorian at 114 beats per minute, four"
