@@ -70,7 +70,8 @@ IDirect3DIndexBuffer9* createFilledIndexBuffer(IDirect3DDevice9* device, UINT le
   return buffer;
 }
 
-bool fxHalted() { return isHalted(); }
+// No player record yet (before the first frame) counts as playing.
+bool fxHalted() { return player && player->isHalted(); }
 
 double fxNowMs() {
   // Same counter and time base as the frame clock; the clock keeps no state

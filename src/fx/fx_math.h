@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/d3d9.h"
+
 struct CGAngles {
   float x, y, z;  // radians about the x, y and z axes
 };
@@ -37,6 +39,7 @@ void setTransformScaled(CGTransform& transform, const CGAngles& angles, const fl
                         const float scale[3]);
 // Rows 1-3: rotation rows each times their own scale factor; row 4: position, 1.
 void toWorldMatrix(const CGTransform& transform, float m[4][4]);
+inline void toWorldMatrix(const CGTransform& transform, D3DMATRIX& matrix) { toWorldMatrix(transform, matrix.m); }
 
 // The classic linear congruential generator, process-wide, starting at 1 and
 // never seeded, so every run sees the same sequence.

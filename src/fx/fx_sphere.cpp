@@ -2,6 +2,7 @@
 // their bounce.
 #include "fx/fx_sphere.h"
 
+#include <initializer_list>
 #include <limits>
 
 #include "gfx/device_state.h"
