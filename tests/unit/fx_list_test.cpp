@@ -101,4 +101,25 @@ TEST_F(FxList, TheDiskCyclesThroughAllSixAtAnyFrameTime) {
   EXPECT_LT(sixteenMs[4], 3000 / 16) << "16 ms frames end the spider by its easing";
 }
 
+TEST_F(FxList, AResetDuringAnOutroContinuesItOnTheFreshEffect) {
+  ASSERT_EQ(createEffects(cubeVB, cubeIB), 0);
+  std::int32_t effectIndex = 0;
+  bool introPending = true, switchEffect = false;
+  while (introPending) runEffectPass(effectIndex, introPending, switchEffect, 0.3f, 10);
+  switchEffect = true;
+  for (int i = 0; i < 5; ++i) runEffectPass(effectIndex, introPending, switchEffect, 0.3f, 10);
+  // The scene set-up after a reset rebuilds the list and sets the intro flag.
+  ASSERT_EQ(createEffects(cubeVB, cubeIB), 0);
+  introPending = true;
+  int frames = 0;
+  while (switchEffect && frames < 1000) {
+    runEffectPass(effectIndex, introPending, switchEffect, 0.3f, 10);
+    ++frames;
+  }
+  // The fresh tunnel's cube 0 falls from y = 0 to -10 at 0.1 a frame.
+  EXPECT_NEAR(frames, 100, 1);
+  EXPECT_EQ(effectIndex, 1);
+  EXPECT_TRUE(introPending);
+}
+
 }  // namespace
