@@ -142,8 +142,8 @@ const char* const commentTexts[30] = {
     "slower, but here. Homecoming is the first thing I wrote after digging my old setup out of "
     "the loft, blowing the dust off and finding that my fingers still remembered where every key "
     "lives. It is in G major, 126 beats per minute, and it drives straight ahead the way I used "
-    "to when I was twenty and slept under party tables. The lead is a swept pulse wave with a "
-    "little vibrato, the bass walks up in fifths, and the drums are the same noise snare I have "
+    "to when I was twenty and slept under party tables. The lead is a plain pulse wave with a "
+    "little vibrato, the bass bounces in octaves, and the drums are the same noise snare I have "
     "used since forever, because some things should not change. The breakdown in the middle is "
     "for everyone who kept the channel warm while I was away. Thank you for letting me back in. "
     "It feels like I never left.",

@@ -64,7 +64,8 @@ struct Traits {
     int echoDelay;
 };
 
-const Traits& traitsFor(Style s) {
+// A style's defaults; the seed then picks among its variants below.
+Traits traitsFor(Style s, uint64_t seed) {
     static const Traits table[] = {
         // bouncy
         {"x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", Wave::pulse25, Wave::pulse12,
@@ -85,18 +86,71 @@ const Traits& traitsFor(Style s) {
         {"x.x...x.x.x...x.", "....x.......x...", "x.x.x.x.x.x.x.x.", Wave::saw, Wave::pulse25,
          Wave::supersaw, Wave::supersaw, Wave::pulse50, 1, 0, {3, 6, 2, 3, 1, 1}, 15, 4, 15, 3},
     };
-    return table[int(s)];
+    Traits t = table[int(s)];
+
+    struct Drums { const char *kick, *snare, *hat; };
+    struct Variants {
+        Drums drums[3];
+        Wave lead[3], arp[2], bass[2];
+        int bassKind[2];
+        int echo[2];
+    };
+    static const Variants variants[] = {
+        // bouncy
+        {{{"x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x."},
+          {"x.......x.x.....", "....x.......x..x", "xxxxxxxxxxxxxxxx"},
+          {"x...x...x...x...", "....x.......x...", "..x...x...x...x."}},
+         {Wave::pulse50, Wave::pulse25, Wave::pulse12}, {Wave::pulse12, Wave::pulse25},
+         {Wave::pulse25, Wave::triangle}, {0, 1}, {3, 6}},
+        // melancholic
+        {{{"x.........x.....", "........x.......", "x...x...x...x..."},
+          {"x.......x.x.....", "....x.......x...", "x.x.x.x.x.x.x.x."},
+          {"x.........x.....", "........x.......", "x.x.x.x.x.x.x.x."}},
+         {Wave::softSquare, Wave::triangle, Wave::pulse50}, {Wave::pulse25, Wave::pulse12},
+         {Wave::triangle, Wave::softSquare}, {5, 4}, {6, 4}},
+        // driving
+        {{{"x...x...x...x...", "....x.......x...", "..x...x...x...x."},
+          {"x...x...x...x..x", "....x.......x...", "x.xxx.xxx.xxx.xx"},
+          {"x...x...x...x...", "....x.......x...", "xxxxxxxxxxxxxxxx"}},
+         {Wave::pwm, Wave::pulse25, Wave::saw}, {Wave::pulse25, Wave::pulse12},
+         {Wave::saw, Wave::pulse25}, {1, 0}, {3, 6}},
+        // funky
+        {{{"x..x......x..x..", "....x..x.x..x..x", "xxxxxxxxxxxxxxxx"},
+          {"x.....x...x.....", "....x.......x.x.", "x.xxx.xxx.xxx.xx"},
+          {"x..x...x..x.....", "....x..x....x...", "x.x.x.x.x.x.x.x."}},
+         {Wave::saw, Wave::pulse25, Wave::organ}, {Wave::pulse12, Wave::pulse25},
+         {Wave::pulse25, Wave::pulse50}, {3, 3}, {3, 2}},
+        // ambient
+        {{{"x...............", "................", "....x.......x..."},
+          {"x.........x.....", "................", "..x...x...x...x."},
+          {"x.......x.......", "................", "....x.......x..."}},
+         {Wave::pwm, Wave::triangle, Wave::pulse50}, {Wave::triangle, Wave::pulse25},
+         {Wave::triangle, Wave::softSquare}, {4, 4}, {6, 8}},
+    };
+    if (int(s) >= int(sizeof variants / sizeof variants[0])) return t;
+    const Variants& v = variants[int(s)];
+    Rng pick(seed ^ 0xA5A5F00Dull);
+    const Drums& d = v.drums[pick.below(3)];
+    t.kick = d.kick;
+    t.snare = d.snare;
+    t.hat = d.hat;
+    t.leadWave = v.lead[pick.below(3)];
+    t.arpWave = v.arp[pick.below(2)];
+    t.bassWave = v.bass[pick.below(2)];
+    t.bassKind = v.bassKind[pick.below(2)];
+    t.echoDelay = v.echo[pick.below(2)];
+    return t;
 }
 
 class Composer {
 public:
-    explicit Composer(const TuneSpec& s) : spec(s), rng(s.seed), traits(traitsFor(s.style)) {}
+    explicit Composer(const TuneSpec& s) : spec(s), rng(s.seed), traits(traitsFor(s.style, s.seed)) {}
     Song run();
 
 private:
     const TuneSpec& spec;
     Rng rng;
-    const Traits& traits;
+    const Traits traits;
     Song song;
     bool mod = true;
     int totalRows = 0;
@@ -116,6 +170,9 @@ private:
     Motif motifA, motifB;
 
     Cell& at(int row, int ch) { return timeline[size_t(row) * song.channels + ch]; }
+    // Four hard-panned channels play louder than ten spread ones; this evens
+    // out the loudness of the two formats.
+    int scaled(int volume) const { return mod ? (volume * 13 + 8) / 16 : volume; }
     int semis(int step) const {
         const int* sc = scales[int(spec.mode)];
         return sc[floorMod(step, 7)] + 12 * floorDiv(step, 7);
@@ -175,7 +232,7 @@ void Composer::note(int row, int ch, int instrument, int midi, int volume) {
     Cell& c = at(row, ch);
     c.note = uint8_t(trackerNote(instrument, midi));
     c.instrument = uint8_t(instrument);
-    c.volume = int8_t(volume);
+    c.volume = int8_t(volume < 0 ? volume : scaled(volume));
 }
 
 void Composer::cut(int row, int ch) {
@@ -203,7 +260,7 @@ void Composer::setUpInstruments() {
         Instrument ins;
         ins.name = name;
         s.name = name;
-        s.volume = volume;
+        s.volume = scaled(volume);
         s.panning = pan;
         ins.sample = std::move(s);
         song.instruments.push_back(std::move(ins));
@@ -223,8 +280,8 @@ void Composer::setUpInstruments() {
     add("pad", makeWave(t.padWave, cyc, seed + 10), 22, 60);
     add("counter", makeWave(t.counterWave, cyc, seed + 11), 24, 196);
     if (spec.style == Style::ambient || spec.style == Style::melancholic) {
-        song.instruments[bass - 1].sample.volume = 60;
-        song.instruments[lead - 1].sample.volume = 44;
+        song.instruments[bass - 1].sample.volume = scaled(60);
+        song.instruments[lead - 1].sample.volume = scaled(44);
     }
     if (mod) return;
     // Envelopes shape the notes in XM; a MOD gets its shape from note cuts.
@@ -694,7 +751,7 @@ void Composer::writeEcho() {
                 dst.note = src.note;
                 dst.instrument = lead;
                 dst.effect = 0xC;
-                dst.param = 22;
+                dst.param = uint8_t(scaled(22));
             } else if (src.effect == 0xC) {
                 dst.effect = 0xC;
                 dst.param = 0;
