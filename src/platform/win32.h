@@ -302,3 +302,28 @@ LONG SetBitmapBits(HBITMAP bitmap, DWORD bytes, const void* bits);
 LONG GetBitmapBits(HBITMAP bitmap, LONG bytes, void* bits);
 BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
             int sourceY, DWORD rasterOperation);
+
+// ---- Resources built into the executable (resources.cpp) ----
+// The artwork and icons are compiled in from resources/. Ids are integers
+// (MAKEINTRESOURCEA or "#110"); types are integers or names, names compared
+// without regard to case. An icon group holds its whole .ico file.
+typedef struct HRSRC__* HRSRC;
+typedef void* HGLOBAL;
+typedef HINSTANCE HMODULE;
+#ifndef MAKEINTRESOURCEA
+#define MAKEINTRESOURCEA(id) \
+  (reinterpret_cast<const char*>(static_cast<std::uintptr_t>(static_cast<WORD>(id))))
+#endif
+#ifndef IS_INTRESOURCE
+#define IS_INTRESOURCE(p) ((reinterpret_cast<std::uintptr_t>(p) >> 16) == 0)
+#endif
+#define RT_ICON MAKEINTRESOURCEA(3)
+#define RT_GROUP_ICON MAKEINTRESOURCEA(14)
+#define ERROR_RESOURCE_TYPE_NOT_FOUND 1813u
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
+
+HRSRC FindResourceA(HMODULE module, const char* name, const char* type);
+HGLOBAL LoadResource(HMODULE module, HRSRC resource);
+void* LockResource(HGLOBAL loaded);
+DWORD SizeofResource(HMODULE module, HRSRC resource);
+// ---- end of resources ----
