@@ -1,0 +1,31 @@
+# Writes a C++ source holding every resource file's bytes and the table that
+# src/platform/resources.cpp searches. Run with cmake -P:
+#   -DOUT=<file.cpp> -DDIR=<resources dir> -DENTRIES="id:type:file,..."
+# where type is a number (an integer type, 14 for icon groups) or a name.
+set(body "// Generated from resources/ by embed.cmake; do not edit.\n#include \"platform/resource_table.h\"\n\nnamespace {\n")
+set(rows "")
+set(n 0)
+string(REPLACE "," ";" ENTRIES "${ENTRIES}")
+foreach(entry IN LISTS ENTRIES)
+  string(REPLACE ":" ";" parts "${entry}")
+  list(GET parts 0 id)
+  list(GET parts 1 type)
+  list(GET parts 2 file)
+  file(READ "${DIR}/${file}" hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  # 32 bytes a line keeps the source readable by the compiler's line tables.
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," hex "${hex}")
+  string(REGEX REPLACE "((0x..,){32})" "\\1\n" hex "${hex}")
+  string(APPEND body "alignas(4) const std::uint8_t resource${n}[] = {\n${hex}};\n")
+  if(type MATCHES "^[0-9]+$")
+    string(APPEND rows "    {${id}, ${type}, nullptr, resource${n}, ${size}u},\n")
+  else()
+    string(APPEND rows "    {${id}, 0, \"${type}\", resource${n}, ${size}u},\n")
+  endif()
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "\n}  // namespace\n\nconst CGResourceEntry resourceTable[] = {\n${rows}    {0, 0, nullptr, nullptr, 0u},\n};\nconst int resourceCount = ${n};\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUT}.tmp")
