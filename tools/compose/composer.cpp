@@ -167,7 +167,7 @@ private:
     std::vector<int> sectionBars;   // its length in bars
     std::vector<int> sectionIndex;  // running number of sections of the same kind
     std::vector<Chord> chords;      // one per bar
-    Motif motifA, motifB;
+    Motif motifA, motifB, motifC;
 
     Cell& at(int row, int ch) { return timeline[size_t(row) * song.channels + ch]; }
     // Four hard-panned channels play louder than ten spread ones; this evens
@@ -194,8 +194,10 @@ private:
     void buildPatterns();
 
     Motif makeMotif(int density);
-    std::vector<Note> phrase(const Motif& m, int bar0, int bars, bool finalCadence, int center);
+    std::vector<Note> phrase(const Motif& m, int bar0, int bars, bool finalCadence, int center,
+                             const Motif* answer = nullptr);
     int snapToChord(int step, const Chord& c) const;
+    int chordToneFrom(int step, int dir, const Chord& c) const;  // the next one up or down
     bool isChordTone(int step, const Chord& c) const;
 };
 
@@ -564,6 +566,12 @@ void Composer::writeHarmony() {
     }
 }
 
+int Composer::chordToneFrom(int step, int dir, const Chord& c) const {
+    for (int d = 1; d <= 4; ++d)
+        if (isChordTone(step + d * dir, c)) return step + d * dir;
+    return step;
+}
+
 int Composer::snapToChord(int step, const Chord& c) const {
     for (int d = 0; d < 4; ++d) {
         if (isChordTone(step - d, c)) return step - d;
@@ -617,13 +625,16 @@ Motif Composer::makeMotif(int density) {
     return m;
 }
 
-std::vector<Note> Composer::phrase(const Motif& motif, int bar0, int bars, bool finalCadence, int center) {
+std::vector<Note> Composer::phrase(const Motif& motif, int bar0, int bars, bool finalCadence, int center,
+                                   const Motif* answer) {
     std::vector<Note> out;
     int step = snapToChord(center, chords[bar0]);
     int seqShift = rng.pick({1, -1, 2, 0, -2});
     Motif varied = motif;
-    // The third bar answers the motif: its contour turned upside down.
+    // The third bar answers the motif: its contour turned upside down, or a
+    // motif of its own when a section comes back.
     for (auto& n : varied) n.delta = -n.delta;
+    if (answer) varied = *answer;
     for (int bar = 0; bar < bars; ++bar) {
         int b = bar0 + bar;
         const Chord& c = chords[b];
@@ -665,23 +676,27 @@ void Composer::writeLead() {
         int idx = sectionIndex[b];
         std::vector<Note> ph;
         if (s == verse) {
-            ph = phrase(motifA, b, n, true, center);
+            ph = phrase(motifA, b, n, true, center, idx > 0 ? &motifC : nullptr);
         } else if (s == chorus) {
             ph = phrase(motifB, b, n, true, center + 2 + (idx >= 2 ? 1 : 0));
         } else if (s == breakdown) {
-            // Long notes drawn from the verse motif, twice as slow.
+            // Two long chord tones a bar, the line rising for two bars and
+            // falling for two, so the breakdown sings slowly over its chords.
             int step = snapToChord(center, chords[b]);
+            int dir = 1;
             for (int bar = 0; bar < n; ++bar) {
                 const Chord& c = chords[b + bar];
-                int k = 0;
-                for (const MotifNote& mn : motifA) {
-                    if (mn.onset >= cadenceRow || k >= 2) break;
-                    int next = step + mn.delta;
-                    if (next > center + 5 || next < center - 4) next = step - mn.delta;
-                    step = snapToChord(next, c);
-                    ph.push_back({(b + bar) * rowsPerBar + mn.onset * 2, rowsPerBar / 2, step});
-                    ++k;
-                }
+                int up = chordToneFrom(step, 1, c), down = chordToneFrom(step, -1, c);
+                int first = (up - step < step - down || (up - step == step - down && dir > 0)) ? up : down;
+                if (first > center + 5) first = down;
+                if (first < center - 4) first = up;
+                int second = chordToneFrom(first, dir, c);
+                if (second > center + 5 || second < center - 4) second = chordToneFrom(first, -dir, c);
+                int row0 = (b + bar) * rowsPerBar;
+                ph.push_back({row0, cadenceRow, first});
+                ph.push_back({row0 + cadenceRow, rowsPerBar - cadenceRow, second});
+                step = second;
+                if (bar % 2 == 1) dir = -dir;
             }
         } else if (s == outro) {
             ph = phrase(motifA, b, 2, false, center);
@@ -870,6 +885,7 @@ Song Composer::run() {
     planForm(patterns);
     motifA = makeMotif(0);
     motifB = makeMotif(spec.style == Style::ambient ? 0 : 2);
+    motifC = makeMotif(1);
     writeDrums();
     writeBass();
     writeHarmony();
