@@ -3,6 +3,7 @@
 // tap. The device itself lives in sound_sdl.cpp, the FFT in sound_fft.cpp.
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,10 @@
 #include <new>
 #include <ostream>
 #include <streambuf>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/bass.h"
 #include "platform/sound_fft.h"
@@ -145,11 +150,23 @@ void renderMusic(Music& m, int n) {
   }
 }
 
-std::int16_t toSample(float x) {
-  // The decoder does not clip; we do, once, after mixing.
-  if (x > 1.0f) x = 1.0f;
-  if (x < -1.0f) x = -1.0f;
-  return static_cast<std::int16_t>(std::lrintf(x * 32767.0f));
+// Clamps (the decoder does not clip; we do, once, after mixing) and rounds to
+// nearest even as lrintf does; four at a time where SSE2 is there.
+void toSamples(const float* mix, std::int16_t* out, int count) {
+  int i = 0;
+#ifdef __SSE2__
+  const __m128 low = _mm_set1_ps(-1.0f), high = _mm_set1_ps(1.0f), scale = _mm_set1_ps(32767.0f);
+  for (; i + 8 <= count; i += 8) {
+    __m128 a = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(mix + i), low), high), scale);
+    __m128 b = _mm_mul_ps(_mm_min_ps(_mm_max_ps(_mm_loadu_ps(mix + i + 4), low), high), scale);
+    __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), packed);
+  }
+#endif
+  for (; i < count; ++i) {
+    float x = std::min(std::max(mix[i], -1.0f), 1.0f);
+    out[i] = static_cast<std::int16_t>(std::lrintf(x * 32767.0f));
+  }
 }
 
 // How many of a music's latest ring frames have not been heard yet.
@@ -175,7 +192,7 @@ void soundRender(std::int16_t* out, int frames) {
     std::memset(mixer.mix, 0, sizeof(float) * 2 * static_cast<size_t>(n));
     for (Music* m : mixer.slots)
       if (m && m->state == State::playing) renderMusic(*m, n);
-    for (int i = 0; i < 2 * n; ++i) out[i] = toSample(mixer.mix[i]);
+    toSamples(mixer.mix, out, 2 * n);
     mixer.deviceFrames += static_cast<std::uint64_t>(n);
     out += 2 * n;
     frames -= n;
