@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/win32.h"
+#include "platform/window_internal.h"
 
 namespace {
 
@@ -82,6 +83,25 @@ TEST(Resources, IconGroupsHold16_32And48PixelImagesOf32Bits) {
       EXPECT_EQ(bmp[40 + 3], 0) << id;
     }
   }
+}
+
+TEST(Resources, WindowIconIsTheGroupsLargestImageTopRowFirst) {
+  for (int id : {107, 108}) {
+    SDL_Surface* icon = windowIconSurface(LoadIconA(nullptr, MAKEINTRESOURCEA(id)));
+    ASSERT_NE(icon, nullptr) << id;
+    EXPECT_EQ(icon->w, 48);
+    EXPECT_EQ(icon->h, 48);
+    const auto* px = static_cast<const std::uint8_t*>(icon->pixels);
+    // Blue, green, red, alpha in memory: a clear corner, and the amber volume
+    // slot low in the picture (upside down it would be the blue screen).
+    EXPECT_EQ(px[3], 0) << id;
+    const std::uint8_t* slot = px + static_cast<size_t>(37) * icon->pitch + 15 * 4;
+    EXPECT_GT(slot[2], 200) << id;
+    EXPECT_LT(slot[0], 100) << id;
+    EXPECT_EQ(slot[3], 255) << id;
+    SDL_FreeSurface(icon);
+  }
+  EXPECT_EQ(windowIconSurface(LoadIconA(nullptr, MAKEINTRESOURCEA(110))), nullptr);
 }
 
 }  // namespace
