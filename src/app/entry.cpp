@@ -1,12 +1,21 @@
 // Start-up in its fixed order, the main loop and shutdown.
 #include "app/entry.h"
 
+#include <cstdio>
+
 #include "app/clock.h"
 #include "app/shell_state.h"
+#include "app/windows.h"
 #include "core/cg_array.h"
+#include "fx/fx.h"
+#include "gfx/fonts.h"
+#include "gfx/gdi_surfaces.h"
+#include "gfx/scene.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "player/player.h"
+#include "skin/gdi_tick.h"
+#include "skin/ui_state.h"
 
 std::int32_t viewX = 0;
 std::int32_t viewY = 0;
@@ -15,6 +24,30 @@ std::int32_t viewHeight = 0;
 bool gdiMode = false;
 HWND mainWindow = nullptr;
 HWND viewWindow = nullptr;
+
+namespace {
+
+void fallBackToGdi(const char* text) {
+  MessageBoxA(mainWindow, text, "error", MB_OK);
+  gdiMode = true;
+  if (viewWindow) DestroyWindow(viewWindow);
+  viewWindow = nullptr;
+}
+
+void shutDown(CGClock* clock) {
+  freePlaylist();
+  delete clock;
+  if (player) freeSound();
+  destroyEffects();
+  delete commentFont;
+  commentFont = nullptr;
+  delete playlistFont;
+  playlistFont = nullptr;
+  releaseDeviceResources();
+  releaseStripSurfaces();
+}
+
+}  // namespace
 
 void scanCommandLine(const CGString& commandLine) {
   if (commandLine.length == 0) return;
@@ -26,6 +59,29 @@ void scanCommandLine(const CGString& commandLine) {
     if (tokens[i].compare(forceGdi) == 0) gdiMode = true;
 }
 
+void endOfTuneTest() {
+  QWORD position = player->playPosition();
+  QWORD length = player->tuneLength();
+  if (!repeatOn && position >= length) SendMessageA(mainWindow, WM_KEYUP, 'B', 0);
+}
+
+int runMainLoop(CGClock& clock) {
+  MSG msg{};
+  for (;;) {
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+      continue;
+    }
+    Sleep(10);
+    float t = static_cast<float>(clock.elapsedMs());
+    if (gdiMode) gdiTick(t);
+    endOfTuneTest();
+  }
+  return static_cast<int>(msg.wParam);
+}
+
 int runMusicDisk(const CGString& commandLine) {
   viewX = 64;
   viewY = 91;
@@ -33,7 +89,27 @@ int runMusicDisk(const CGString& commandLine) {
   viewHeight = 245;
   scanCommandLine(commandLine);
 
+  HINSTANCE moduleInstance = GetModuleHandleA(nullptr);
+  registerWindowClasses(moduleInstance);
+  if (createWindows(moduleInstance, SW_SHOWNORMAL) != 0) {
+    // Without a window there is no disk; say so rather than end as if all went well.
+    std::fprintf(stderr, "musicdisk: cannot open a window (is there a display?)\n");
+    return 1;
+  }
+
   auto* clock = new CGClock;
+
+  if (!gdiMode && createDevice() != 0) fallBackToGdi("unable to init d3d -- falling back to gdi only");
+  if (setUpScene() != 0) {
+    fallBackToGdi("unable to init scene -- falling back to gdi only");
+    releaseDeviceResources();
+    // The 2D mode needs its fonts and surfaces, which the failed set-up never made.
+    if (setUpScene() != 0) {
+      std::fprintf(stderr, "musicdisk: cannot show the skin\n");
+      shutDown(clock);
+      return 1;
+    }
+  }
 
   scanMusicFolder();
   buildTexts();
@@ -42,12 +118,18 @@ int runMusicDisk(const CGString& commandLine) {
   player = new CGPlayer;
   startSound(mainWindow);
   // An empty or missing folder leaves nothing to play.
-  if (playlistCount() > 0) player->playTune(playlist[currentTune]->path);
+  if (playlistCount() > 0) {
+    const CGTune& first = *playlist[currentTune];
+    player->playTune(first.path);
+    uiState.commentWidth = static_cast<float>(textWidth(commentOf(first).data, commentFont));
+  }
 
+  // The first pass of the loop raises the volume from 0 to 64 through the slider.
+  PostMessageA(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 425));
+  uiState.introPending = true;
   clock->elapsedMs();
 
-  freePlaylist();
-  delete clock;
-  if (player) freeSound();
-  return 0;
+  int exitCode = runMainLoop(*clock);
+  shutDown(clock);
+  return exitCode;
 }

@@ -1,0 +1,191 @@
+// Input and controls of the skin window.
+#include "skin/main_window.h"
+
+#include "app/shell_state.h"
+#include "gfx/fonts.h"
+#include "gfx/gdi_surfaces.h"
+#include "library/texts.h"
+#include "library/tune.h"
+#include "player/player.h"
+#include "skin/composition.h"
+#include "skin/ui_state.h"
+
+namespace {
+
+// The slider's pixels per volume step: the single-precision 2.09 widened.
+constexpr double volumeSliderScale = 2.0899999141693115;
+// Keys of the transport buttons, left to right: previous, stop, pause, play, next.
+constexpr WPARAM transportKeys[5] = {'Y', 'V', 'C', 'X', 'B'};
+
+bool inside(unsigned x, unsigned y, unsigned left, unsigned right, unsigned top, unsigned bottom) {
+  return x >= left && x <= right && y >= top && y <= bottom;
+}
+bool overRepeat(unsigned x, unsigned y) { return inside(x, y, 474, 484, 105, 114); }
+bool overTransport(unsigned x, unsigned y) { return inside(x, y, 494, 564, 105, 114); }
+bool overMinimise(unsigned x, unsigned y) { return inside(x, y, 562, 580, 27, 55); }
+bool overClose(unsigned x, unsigned y) { return inside(x, y, 581, 598, 27, 55); }
+bool overVolume(unsigned x, unsigned y) { return inside(x, y, 216, 422, 422, 444); }
+
+void moveNext() {
+  std::int32_t n = playlistCount();
+  if (n == 0) return;
+  std::int32_t p = currentTune + 1 >= n ? 0 : currentTune + 1;
+  changeTune(p, p == 0 ? -100.0f : uiState.listOffset + 12.0f);
+}
+
+void movePrevious() {
+  std::int32_t n = playlistCount();
+  if (n == 0) return;
+  std::int32_t p = currentTune - 1 < 0 ? n - 1 : currentTune - 1;
+  changeTune(p, p == n - 1 ? 100.0f : uiState.listOffset - 12.0f);
+}
+
+void movePageDown() {
+  std::int32_t n = playlistCount();
+  if (n == 0) return;
+  std::int32_t p = (currentTune + 5) % n;
+  changeTune(p, p <= 4 ? -100.0f : uiState.listOffset + 50.0f);
+}
+
+void movePageUp() {
+  std::int32_t n = playlistCount();
+  if (n == 0) return;
+  std::int32_t k = currentTune;
+  std::int32_t p = ((k - 5) % n + n) % n;
+  changeTune(p, k < 5 ? 100.0f : uiState.listOffset - 50.0f);
+}
+
+void onKey(WPARAM key) {
+  switch (key) {
+    case VK_ESCAPE: PostQuitMessage(0); break;
+    case VK_PRIOR: movePageUp(); break;
+    case VK_NEXT: movePageDown(); break;
+    case VK_UP: case 'Y': movePrevious(); break;
+    case VK_DOWN: case 'B': moveNext(); break;
+    case 'C': player->togglePause(); break;
+    case 'R': repeatOn = !repeatOn; break;
+    case 'V': player->stopPlayback(); break;
+    case 'X': player->startPlayback(); break;
+    default: break;
+  }
+}
+
+// A window button that the pointer enters or leaves changes its look; in 3D
+// mode it is patched into the composition at once. True when it changed.
+bool hoverButton(bool over, bool& hover, int width, int sourceX, int destinationX) {
+  if (over == hover) return false;
+  if (!gdiMode)
+    BitBlt(compositionDC, destinationX, 28, width, 28, windowButtonsDC, sourceX, over ? 28 : 0, SRCCOPY);
+  hover = over;
+  return true;
+}
+
+void onMouseMove(WPARAM wParam, LPARAM lParam) {
+  const unsigned x = LOWORD(lParam), y = HIWORD(lParam);
+  for (bool& flag : uiState.hoverTransport) flag = false;
+  uiState.hoverRepeat = false;
+  // One pixel left of the click mapping: hover and click differ at every boundary.
+  if (overTransport(x, y)) uiState.hoverTransport[(static_cast<int>(x) - 495) / 14] = true;
+  if (overRepeat(x, y)) uiState.hoverRepeat = true;
+  bool marked = hoverButton(overMinimise(x, y), uiState.hoverMinimise, 18, 0, 562);
+  marked |= hoverButton(overClose(x, y), uiState.hoverClose, 21, 18, 580);
+
+  uiState.scrubSpeed = 0.0f;
+  if (static_cast<int>(x) > viewX && static_cast<int>(x) < viewX + viewWidth && y >= 301 && y <= 319)
+    uiState.scrubSpeed = static_cast<float>((static_cast<double>(x) - 320.0) / -640.0);
+
+  if ((wParam & MK_LBUTTON) && overVolume(x, y)) {
+    if (!gdiMode) {
+      BitBlt(compositionDC, 214, 421, 209, 24, volumeDC, 0, 0, SRCCOPY);
+      BitBlt(compositionDC, 214, 421, static_cast<int>(x) - 215, 24, volumeDC, 0, 25, SRCCOPY);
+    }
+    player->setVolume(static_cast<std::int32_t>((static_cast<double>(x) - 215.0) / volumeSliderScale));
+    marked = true;
+  }
+  if (marked) SendMessageA(mainWindow, WM_SKINREDRAW, wParam, lParam);
+}
+
+// Entry hit test in the coordinates the playlist was drawn in; true when any entry was hit.
+bool clickPlaylist(int x, int y) {
+  if (!gdiMode) {
+    x -= viewX;
+    y -= viewY;
+  }
+  bool hit = false;
+  for (std::int32_t i = 0; i < playlistCount(); ++i) {
+    const CGTune& tune = *playlist[i];
+    int left = static_cast<int>(tune.screenX), top = static_cast<int>(tune.screenY);
+    int width = playlistFont ? textWidth(tune.path.data, playlistFont) : 0;
+    if (x >= left && x <= left + width && y >= top && y <= top + 19) {
+      changeTune(i, 12.0f * static_cast<float>(i - currentTune));
+      hit = true;
+    }
+  }
+  return hit;
+}
+
+void onClick(LPARAM lParam) {
+  const unsigned x = LOWORD(lParam), y = HIWORD(lParam);
+  if (overRepeat(x, y)) {
+    SendMessageA(mainWindow, WM_KEYUP, 'R', lParam);
+  } else if (overTransport(x, y)) {
+    unsigned b = (x - 494) / 14;
+    if (b < 5) SendMessageA(mainWindow, WM_KEYUP, transportKeys[b], lParam);
+  } else if (y >= 132 && y <= 305 && clickPlaylist(static_cast<int>(x), static_cast<int>(y))) {
+  } else if (overMinimise(x, y)) {
+    SendMessageA(mainWindow, WM_MOUSEMOVE, 0, 0);
+    ShowWindow(mainWindow, SW_MINIMIZE);
+    uiState.minimised = true;
+  } else if (overClose(x, y)) {
+    DestroyWindow(mainWindow);
+  } else if (overVolume(x, y)) {
+    PostMessageA(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, lParam);
+  } else {
+    SendMessageA(mainWindow, WM_NCLBUTTONDOWN, HTCAPTION, 0);
+    if (viewWindow) SetWindowPos(viewWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+  }
+}
+
+}  // namespace
+
+void changeTune(std::int32_t p, float listOffset) {
+  currentTune = p;
+  const CGTune& tune = *playlist[p];
+  player->playTune(tune.path);
+  uiState.commentPos = 0.0f;
+  uiState.commentWidth = commentFont ? static_cast<float>(textWidth(commentOf(tune).data, commentFont)) : 0.0f;
+  uiState.listOffset = listOffset;
+  if (!uiState.introPending && !uiState.switchEffect) uiState.switchEffect = true;
+}
+
+LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+    case WM_MOVE:
+      if (viewWindow && window != viewWindow)
+        SetWindowPos(viewWindow, HWND_TOP, GET_X_LPARAM(lParam) + viewX, GET_Y_LPARAM(lParam) + viewY, viewWidth,
+                     viewHeight, SWP_NOACTIVATE);
+      return 0;
+    case WM_ACTIVATE:
+      if (viewWindow) SetWindowPos(viewWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+      uiState.minimised = false;
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_KEYUP:
+      onKey(wParam);
+      return 0;
+    case WM_MOUSEMOVE:
+      onMouseMove(wParam, lParam);
+      return 0;
+    case WM_LBUTTONDOWN:
+      onClick(lParam);
+      return 0;
+    case WM_SKINREDRAW:
+      return skinRedraw();
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
