@@ -1,0 +1,121 @@
+# Shared by the end-to-end tests: a private X display, the program started in
+# a scratch folder with a few tunes, and small checks on windows and pixels.
+# shellcheck shell=bash
+set -euo pipefail
+
+MUSICDISK=$1
+SOURCE=$2
+WORK=$(mktemp -d /tmp/musicdisk-e2e-XXXXXX)
+PIDS=()
+
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# start_display [extra Xvfb options]: a 1024 x 768 display of depth 24; sets DISPLAY.
+start_display() {
+  local fifo="$WORK/displayfd"
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  local number
+  read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
+  export DISPLAY=":$number"
+}
+
+start_window_manager() {
+  openbox >"$WORK/openbox.log" 2>&1 &
+  PIDS+=($!)
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+start_compositor() {
+  xcompmgr -n >"$WORK/xcompmgr.log" 2>&1 &
+  local pid=$!
+  PIDS+=("$pid")
+  sleep 0.5
+  kill -0 "$pid" 2>/dev/null || fail "xcompmgr did not start: $(cat "$WORK/xcompmgr.log")"
+}
+
+# start_disk [arguments]: the program in $WORK with eight bundled tunes; sets DISK_PID and WINDOW.
+start_disk() {
+  mkdir -p "$WORK/run/music"
+  local n=0 f
+  for f in "$SOURCE"/music/*; do
+    cp "$f" "$WORK/run/music/"
+    n=$((n + 1))
+    [ $n -ge 8 ] && break
+  done
+  (cd "$WORK/run" && SDL_AUDIODRIVER=dummy exec "$MUSICDISK" "$@" >"$WORK/disk.out" 2>"$WORK/disk.err") &
+  DISK_PID=$!
+  PIDS+=("$DISK_PID")
+  WINDOW=$(xdotool search --sync --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1)
+  [ -n "$WINDOW" ] || fail "no skin window"
+  sleep 0.5  # the first frames
+}
+
+# wait_exit SECONDS: sets EXIT_CODE to the program's exit code; fails after the time.
+wait_exit() {
+  local i
+  for i in $(seq $(($1 * 10))); do
+    if ! kill -0 "$DISK_PID" 2>/dev/null; then
+      EXIT_CODE=0
+      wait "$DISK_PID" || EXIT_CODE=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the program did not end"
+}
+
+# Escape ends the program with exit code 0.
+quit_with_escape() {
+  xdotool key Escape
+  wait_exit 10
+  [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Escape"
+}
+
+window_position() {
+  xwininfo -id "$WINDOW" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
+}
+
+# A screenshot of the skin window's 640 x 480 rectangle, as seen on the screen.
+shoot() {
+  local x y
+  read -r x y < <(window_position)
+  import -window root -crop "640x480+$x+$y" +repage "$1"
+}
+
+# pixel FILE X Y: "r,g,b" of one pixel.
+pixel() {
+  convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# differ A B GEOMETRY: true when the two screenshots differ inside the rectangle.
+differ() {
+  convert "$1" -crop "$3" +repage "$WORK/differ-a.png"
+  convert "$2" -crop "$3" +repage "$WORK/differ-b.png"
+  local diff
+  diff=$(compare -metric AE "$WORK/differ-a.png" "$WORK/differ-b.png" null: 2>&1 || true)
+  [ "${diff%% *}" != "0" ]
+}
+
+# Clicks at a point of the skin, in skin coordinates.
+click_skin() {
+  local x y
+  read -r x y < <(window_position)
+  xdotool mousemove $((x + $1)) $((y + $2)) click 1
+}

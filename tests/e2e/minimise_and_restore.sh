@@ -1,0 +1,23 @@
+# The minimise button iconifies the skin under a window manager; activating it
+# again brings it back and the skin moves again.
+source "$(dirname "$0")/lib.sh"
+map_state() { xwininfo -id "$WINDOW" | awk '/Map State/ {print $3}'; }
+
+start_display
+start_window_manager
+start_disk --forcegdi
+[ "$(map_state)" = IsViewable ] || fail "not shown"
+click_skin 570 40
+sleep 0.5
+[ "$(map_state)" = IsUnMapped ] || fail "not minimised: $(map_state)"
+xdotool windowactivate "$WINDOW"
+sleep 0.5
+[ "$(map_state)" = IsViewable ] || fail "not restored: $(map_state)"
+shoot "$WORK/a.png"
+sleep 0.5
+shoot "$WORK/b.png"
+differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the skin stands still after the restore"
+click_skin 590 40
+wait_exit 10
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the close button"
+echo "minimise and restore: ok"

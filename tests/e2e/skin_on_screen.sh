@@ -1,0 +1,19 @@
+# The skin appears with its shape, the title line changes on B, Escape ends with 0.
+source "$(dirname "$0")/lib.sh"
+start_display
+start_disk --forcegdi
+
+[ "$(xwininfo -id "$WINDOW" | awk '/Depth/ {print $2}')" = 32 ] || fail "the skin window has no alpha visual"
+read -r _ _ w h < <(xwininfo -id "$WINDOW" | awk '/Width/ {w=$2} /Height/ {h=$2} END {print 0, 0, w, h}')
+[ "$w" = 640 ] && [ "$h" = 480 ] || fail "window is ${w}x${h}"
+xwininfo -shape -id "$WINDOW" | grep -q 'Window shape extents' || fail "the window has no shape"
+
+shoot "$WORK/before.png"
+xdotool key b
+sleep 0.5
+shoot "$WORK/after.png"
+differ "$WORK/before.png" "$WORK/after.png" 440x16+120+101 || fail "the title line did not change on B"
+
+quit_with_escape
+[ ! -s "$WORK/disk.err" ] || fail "unexpected output: $(cat "$WORK/disk.err")"
+echo "skin on screen: ok"
