@@ -173,6 +173,7 @@ private:
     // Four hard-panned channels play louder than ten spread ones; this evens
     // out the loudness of the two formats.
     int scaled(int volume) const { return mod ? (volume * 13 + 8) / 16 : volume; }
+    float presence[insCount + 1];  // per instrument: evens out how loud its wave sounds
     int semis(int step) const {
         const int* sc = scales[int(spec.mode)];
         return sc[floorMod(step, 7)] + 12 * floorDiv(step, 7);
@@ -234,7 +235,7 @@ void Composer::note(int row, int ch, int instrument, int midi, int volume) {
     Cell& c = at(row, ch);
     c.note = uint8_t(trackerNote(instrument, midi));
     c.instrument = uint8_t(instrument);
-    c.volume = int8_t(volume < 0 ? volume : scaled(volume));
+    c.volume = int8_t(volume < 0 ? volume : scaled(std::min(64, int(std::lround(volume * presence[instrument])))));
 }
 
 void Composer::cut(int row, int ch) {
@@ -262,7 +263,20 @@ void Composer::setUpInstruments() {
         Instrument ins;
         ins.name = name;
         s.name = name;
-        s.volume = scaled(volume);
+        // Melodic waves are levelled by their loudness without the offset a
+        // narrow pulse carries: a triangle needs more volume than a square.
+        float gain = 1.0f;
+        if (song.instruments.size() + 1 == arp || song.instruments.size() + 1 == lead ||
+            song.instruments.size() + 1 == counter) {
+            double mean = 0, square = 0;
+            for (int16_t x : s.data) mean += x;
+            mean /= s.data.size();
+            for (int16_t x : s.data) square += (x - mean) * (x - mean);
+            double rms = std::sqrt(square / s.data.size()) / 32767.0;
+            gain = float(std::clamp(std::pow(0.75 / rms, 0.8), 0.8, 1.45));
+        }
+        presence[song.instruments.size() + 1] = gain;
+        s.volume = scaled(std::min(64, int(std::lround(volume * gain))));
         s.panning = pan;
         ins.sample = std::move(s);
         song.instruments.push_back(std::move(ins));
@@ -270,7 +284,7 @@ void Composer::setUpInstruments() {
     uint64_t seed = spec.seed * 31 + 7;
     int cyc = mod ? 32 : 64;
     add("kick", makeDrum(Drum::kick, seed + 1), 64, 128);
-    add("snare", makeDrum(Drum::snare, seed + 2), 50, 140);
+    add("snare", makeDrum(Drum::snare, seed + 2), 58, 140);
     add("closed hat", makeDrum(Drum::closedHat, seed + 3), 30, 170);
     add("open hat", makeDrum(Drum::openHat, seed + 4), 26, 176);
     add("crash", makeDrum(Drum::crash, seed + 5), 28, 90);
@@ -283,7 +297,7 @@ void Composer::setUpInstruments() {
     add("counter", makeWave(t.counterWave, cyc, seed + 11), 24, 196);
     if (spec.style == Style::ambient || spec.style == Style::melancholic) {
         song.instruments[bass - 1].sample.volume = scaled(60);
-        song.instruments[lead - 1].sample.volume = scaled(44);
+        song.instruments[lead - 1].sample.volume = scaled(std::min(64, int(std::lround(44 * presence[lead]))));
     }
     if (mod) return;
     // Envelopes shape the notes in XM; a MOD gets its shape from note cuts.
@@ -403,11 +417,11 @@ void Composer::writeDrums() {
             bool isFill = fill && r >= rowsPerBar - (s == chorus ? 8 : 4);
             if (isFill) {
                 int ins = (!mod && (r % 4 == 2)) ? tom : snare;
-                int vol = 30 + (r - rowsPerBar + 8) * 4;
+                int vol = 28 + (r - rowsPerBar + 8) * 3;
                 if (mod || r % 2 == 0 || s == chorus) note(row, chSnare, ins, 60, std::min(vol, 64));
                 continue;
             }
-            if (k[r] == 'x') note(row, chKick, kick, 60, soft ? 44 : 64);
+            if (k[r] == 'x') note(row, chKick, kick, 60, soft ? 44 : (mod ? 64 : 58));
             if (sn[r] == 'x') {
                 bool ghost = spec.style == Style::funky && r % 4 != 0;
                 if (!mod || !at(row, chSnare).note) note(row, chSnare, snare, 60, ghost ? 22 : (soft ? 34 : 56));
@@ -415,7 +429,7 @@ void Composer::writeDrums() {
             if (h[r] == 'x' && (!mod || !at(row, chHat).note)) {
                 bool open = spec.style == Style::driving && r % 4 == 2 && s == chorus;
                 int vol = accent ? 40 : 28;
-                if (soft) vol -= 10;
+                if (soft) vol -= 6;
                 note(row, chHat, open ? openHat : closedHat, 60, vol);
             }
         }
@@ -530,7 +544,8 @@ void Composer::writeHarmony() {
                 int step = spec.style == Style::ambient ? 2 : (s == chorus ? 1 : 2);
                 for (int r = 0; r < rowsPerBar; r += step) {
                     int k = shape[(r / step) % 8];
-                    int vol = mod ? -1 : (r % 4 == 0 ? 44 : 34);
+                    bool quiet = spec.style == Style::melancholic;
+                    int vol = mod ? -1 : (r % 4 == 0 ? (quiet ? 32 : 44) : (quiet ? 24 : 34));
                     note(row0 + r, chArp, arp, root + tones[k], vol);
                 }
             } else {
@@ -560,8 +575,10 @@ void Composer::writeHarmony() {
                     at((b - 1) * rowsPerBar, chPadA).note != noteOff;
         if (!same || inSection == 0) {
             int base = 60 + floorMod(spec.key + c.root - 60 + 48, 12);
-            note(row0, chPadA, pad, base + c.third, 40);
-            note(row0, chPadB, pad, base + c.fifth - 12 * (base + c.fifth > 74), 36);
+            // Pads carry an ambient tune, elsewhere they only fill.
+            int padVolume = spec.style == Style::ambient ? 42 : 34;
+            note(row0, chPadA, pad, base + c.third, padVolume);
+            note(row0, chPadB, pad, base + c.fifth - 12 * (base + c.fifth > 74), padVolume - 4);
         }
     }
 }
@@ -740,7 +757,7 @@ void Composer::writeLead() {
         if (chCounter >= 0 && sections[n.row / rowsPerBar] == chorus && len >= 4) {
             int cm = tonic + semis(n.step - 2) - 12 * (spec.style != Style::ambient);
             if (c.raised && floorMod(n.step - 2, 7) == 6) ++cm;
-            note(n.row, chCounter, counter, cm, 40);
+            note(n.row, chCounter, counter, cm, 28);
             if (len < next - n.row || i + 1 == all.size()) cut(n.row + len, chCounter);
         }
     }
@@ -766,7 +783,7 @@ void Composer::writeEcho() {
                 dst.note = src.note;
                 dst.instrument = lead;
                 dst.effect = 0xC;
-                dst.param = uint8_t(scaled(22));
+                dst.param = uint8_t(scaled(int(std::lround(22 * presence[lead]))));
             } else if (src.effect == 0xC) {
                 dst.effect = 0xC;
                 dst.param = 0;
@@ -775,7 +792,7 @@ void Composer::writeEcho() {
             dst = src;
             if (src.note && src.note != noteOff) {
                 dst.instrument = lead;
-                dst.volume = 20;
+                dst.volume = int8_t(std::lround(20 * presence[lead]));
             }
         }
     }

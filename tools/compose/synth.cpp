@@ -113,8 +113,9 @@ Sample makeDrum(Drum drum, uint64_t seed) {
         case Drum::snare: {
             double f = 190 - 30 * std::min(t / 0.05, 1.0);
             phase += f / rate;
-            x = 0.55 * std::sin(2 * pi * phase) * std::exp(-t / 0.04) +
-                0.75 * (0.6 * noise + 0.4 * lowpass) * std::exp(-t / 0.075);
+            x = 0.55 * std::sin(2 * pi * phase) * std::exp(-t / 0.045) +
+                0.75 * (0.6 * noise + 0.4 * lowpass) * std::exp(-t / 0.09);
+            x = std::tanh(2.2 * x);  // squeezed, so the snare cracks as loud as the kick thumps
             break;
         }
         case Drum::closedHat: x = high * std::exp(-t / 0.018); break;
