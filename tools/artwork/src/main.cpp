@@ -60,7 +60,7 @@ Image preview(const Image& skin, const Image& transport, const Image& repeat,
   }
   andStrip(transport, 0, 9, 70, 9, 494, 105);
   andStrip(repeat, 10, 9, 10, 9, 474, 105);
-  orText("greetings to everybody who still makes music in four channels", 96, 311);
+  orText("greetings to everyone who still tracks in four channels", 96, 311);
   cairo_surface_t* bg = surfaceFrom(shot);
   cairo_surface_t* fg = surfaceFrom(s);
   cairo_t* cr = cairo_create(bg);

@@ -345,6 +345,18 @@ Image drawSkin(const std::vector<std::uint8_t>& atlas) {
   cairo_t* cr = cairo_create(s);
 
   softShadow(cr, bodyPath, 5, 7, 5, 0.6);
+  // Rubber feet peeking out under the body.
+  for (double fx : {72.0, 498.0}) {
+    roundedRect(cr, fx + 3, 459, 70, 16, 5);
+    setRgb(cr, 0x000000, 0.35);
+    cairo_fill(cr);
+    roundedRect(cr, fx, 454, 70, 19, 5);
+    fillWith(cr, linear(0, 462, 0, 473, {{0, 0x34383f}, {0.6, 0x1c1f24}, {1, 0x0e1013}}));
+    roundedRect(cr, fx + 0.5, 454.5, 69, 18, 4.5);
+    setRgb(cr, 0x050607, 0.9);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+  }
 
   // Body: anodised gunmetal, lighter at the top, brushed.
   bodyPath(cr);
