@@ -36,6 +36,10 @@ bool testingReadStencil(IDirect3DDevice9* device, unsigned char* values);
 void testingKeepPresentedFrames(IDirect3DDevice9* device, bool keep);
 bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels);
 
+// Makes GetDeviceCaps report `caps` as TextureFilterCaps, until restored.
+void testingSetTextureFilterCaps(std::uint32_t caps);
+void testingRestoreTextureFilterCaps();
+
 // ---- windows and GDI (window_sdl.cpp) ----
 struct HWND__;
 // Windows live on SDL's "dummy" video driver: no display needed. Call before
