@@ -151,24 +151,7 @@ bool CGGlDevice::createGl() {
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
   if (target == glWindow) SDL_GL_SetSwapInterval(interval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 
-  gl.genRenderbuffers(1, &colourBuffer);
-  gl.bindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
-  gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  gl.genRenderbuffers(1, &depthStencilBuffer);
-  gl.bindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer);
-  gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-  gl.genFramebuffers(1, &framebuffer);
-  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
-  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
-  if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
-  glViewport(0, 0, width, height);
-  // A fresh back buffer starts black, at the far depth, with a zero stencil.
-  glClearColor(0, 0, 0, 0);
-  glClearDepth(1.0);
-  glClearStencil(0);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (!createBackBuffer()) return false;
 
   const std::uint32_t white = 0xFFFFFFFFu;
   glGenTextures(1, &whiteTexture);
@@ -186,6 +169,34 @@ bool CGGlDevice::createGl() {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_COLOR_ARRAY);
+  cache.forget();
+  return true;
+}
+
+// The back buffer: colour, depth and stencil of the presentation size, cleared.
+bool CGGlDevice::createBackBuffer() {
+  if (!colourBuffer) gl.genRenderbuffers(1, &colourBuffer);
+  gl.bindRenderbuffer(GL_RENDERBUFFER, colourBuffer);
+  gl.renderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  if (!depthStencilBuffer) gl.genRenderbuffers(1, &depthStencilBuffer);
+  gl.bindRenderbuffer(GL_RENDERBUFFER, depthStencilBuffer);
+  gl.renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  if (!framebuffer) gl.genFramebuffers(1, &framebuffer);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colourBuffer);
+  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+  gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthStencilBuffer);
+  if (gl.checkFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return false;
+  glViewport(0, 0, width, height);
+  // A fresh back buffer starts black, at the far depth, with a zero stencil.
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glClearColor(0, 0, 0, 0);
+  glClearDepth(1.0);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   cache.forget();
   return true;
 }
@@ -272,16 +283,25 @@ HRESULT CGGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   if (newWidth <= 0 || newHeight <= 0) return D3DERR_INVALIDCALL;
   interval = params->PresentationInterval;
   autoDepthStencil = params->EnableAutoDepthStencil != FALSE;
-  if (contextGone || newWidth != width || newHeight != height) {
+  bool resized = newWidth != width || newHeight != height;
+  width = newWidth;
+  height = newHeight;
+  if (resized && ownWindow) SDL_SetWindowSize(glWindow, width, height);
+  if (contextGone) {
+    // The context itself is gone: make it anew; managed textures upload again.
     destroyGl();
     contextGone = false;
-    width = newWidth;
-    height = newHeight;
-    if (ownWindow) SDL_SetWindowSize(glWindow, width, height);
     if (!createGl()) {
       status = kDeviceNotReset;
       return D3DERR_NOTAVAILABLE;
     }
+    for (CGGlTexture* t : liveTextures) {
+      t->name = 0;
+      t->upload();
+    }
+  } else if (resized && (!makeCurrent() || !createBackBuffer())) {
+    status = kDeviceNotReset;
+    return D3DERR_NOTAVAILABLE;
   }
   status = kDeviceOk;
   inScene = false;
@@ -398,6 +418,14 @@ void testingLoseDevice(IDirect3DDevice9* device) {
   if (CGGlDevice* d = glDevice(device)) {
     d->flush();
     d->status = kDeviceLost;
+  }
+}
+
+void testingLoseContext(IDirect3DDevice9* device) {
+  if (CGGlDevice* d = glDevice(device)) {
+    d->flush();
+    d->status = kDeviceLost;
+    d->contextGone = true;
   }
 }
 

@@ -60,6 +60,7 @@ class CGGlResource : public Interface {
 class CGGlTexture final : public CGGlResource<IDirect3DTexture9> {
  public:
   CGGlTexture(CGGlDevice* owner, D3DPOOL pool, UINT w, UINT h, D3DFORMAT f);
+  ~CGGlTexture() override;
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect(UINT level) override;
   bool upload();
@@ -220,6 +221,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
   bool keepPresented = false;
   std::vector<std::uint8_t> presented;
   std::vector<std::uint8_t> readScratch;
+  std::vector<CGGlTexture*> liveTextures;  // to upload again into a new context
 
   // GL objects
   CGGlFunctions gl;
@@ -269,6 +271,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
   ~CGGlDevice() override;
   void destroyGl();
   bool createGl();
+  bool createBackBuffer();
   void unbindAll();
 };
 

@@ -53,7 +53,19 @@ template class CGGlResource<IDirect3DVertexBuffer9>;
 template class CGGlResource<IDirect3DIndexBuffer9>;
 
 CGGlTexture::CGGlTexture(CGGlDevice* owner, D3DPOOL p, UINT w, UINT h, D3DFORMAT f)
-    : CGGlResource(owner, p), width(w), height(h), format(f), pixels(static_cast<std::size_t>(w) * h * 4) {}
+    : CGGlResource(owner, p), width(w), height(h), format(f), pixels(static_cast<std::size_t>(w) * h * 4) {
+  device->liveTextures.push_back(this);
+}
+
+CGGlTexture::~CGGlTexture() {
+  std::vector<CGGlTexture*>& live = device->liveTextures;
+  for (std::size_t i = 0; i < live.size(); ++i)
+    if (live[i] == this) {
+      live[i] = live.back();
+      live.pop_back();
+      break;
+    }
+}
 
 void CGGlTexture::dropGl() {
   if (name && device->makeCurrent()) {

@@ -21,6 +21,9 @@ class IDirect3DDevice9;
 // D3DERR_DEVICENOTRESET until a Reset succeeds.
 void testingLoseDevice(IDirect3DDevice9* device);
 void testingRegainDevice(IDirect3DDevice9* device);
+// The same, but as if the GL context itself were lost (a GPU reset): the
+// successful Reset makes a new context and uploads the managed textures again.
+void testingLoseContext(IDirect3DDevice9* device);
 
 // Copies the back buffer as it stands (call before Present), top row first,
 // 4 bytes per pixel in the order blue, green, red, alpha. `pixels` holds

@@ -2,7 +2,9 @@
 // display is named), with helpers to draw quads and read pixels back.
 #pragma once
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,19 @@
 
 #include "platform/d3d9.h"
 #include "platform/testing.h"
+
+// SDL unloads the GL libraries when video stops, and LeakSanitizer cannot name
+// the library of a leak once it is unloaded, so the suppressions by library
+// name would miss Mesa's own leaks. Keep every library loaded so far for the
+// rest of the process (call it after a device exists).
+inline void keepGlLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+        return 0;
+      },
+      nullptr);
+}
 
 struct CGPixel {
   int a, r, g, b;
@@ -36,13 +51,7 @@ struct CGTestVertex {
 constexpr DWORD kTestFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 class D3d9Fixture : public ::testing::Test {
- protected:
-  int width = 16;
-  int height = 16;
-  IDirect3D9* d3d = nullptr;
-  IDirect3DDevice9* device = nullptr;
-  std::vector<unsigned char> pixels;
-
+ public:
   static void useOffscreenVideo() {
     // Without a display, draw through EGL with no X server at all.
     if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -62,6 +71,13 @@ class D3d9Fixture : public ::testing::Test {
     return p;
   }
 
+ protected:
+  int width = 16;
+  int height = 16;
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = nullptr;
+  std::vector<unsigned char> pixels;
+
   void SetUp() override { open(16, 16); }
 
   void open(int w, int h) {
@@ -75,6 +91,7 @@ class D3d9Fixture : public ::testing::Test {
     ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
                                 &device),
               D3D_OK);
+    keepGlLibrariesLoaded();
     clear(0xFF000000u);
   }
 
