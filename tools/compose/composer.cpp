@@ -159,6 +159,7 @@ private:
     int cadenceRow = 8;   // where a phrase's last long note falls
     std::vector<Cell> timeline;  // totalRows x channels
     int tonic = 60;              // MIDI note of the lead's tonic
+    int leadCenter = 4;          // scale step the lead moves around
     int chKick = 0, chSnare = 0, chHat = 0, chBass = 1, chArp = 3, chLead = 2, chEcho = -1,
         chPadA = -1, chPadB = -1, chCounter = -1;
 
@@ -685,7 +686,7 @@ std::vector<Note> Composer::phrase(const Motif& motif, int bar0, int bars, bool 
 
 void Composer::writeLead() {
     int bars = int(sections.size());
-    int center = spec.style == Style::ambient ? 5 : 4;  // around the fifth above the tonic
+    int center = leadCenter;
     std::vector<Note> all;
     for (int b = 0; b < bars;) {
         Section s = sections[b];
@@ -897,6 +898,11 @@ Song Composer::run() {
     totalRows = patterns * rowsPerPattern;
     timeline.assign(size_t(totalRows) * song.channels, Cell());
     tonic = 62 + floorMod(spec.key - 2, 12);  // D4 .. C#5
+    leadCenter = spec.style == Style::ambient ? 5 : 4;
+    // A chorus climbs up to eight steps above the centre: keep that below D6
+    // where the format lets the lead go lower.
+    if (!mod)
+        while (tonic + semis(leadCenter + 8) > 86) tonic -= 12;
 
     setUpInstruments();
     planForm(patterns);
