@@ -9,7 +9,9 @@
 constexpr int skinWidth = 640, skinHeight = 480;
 constexpr int viewX = 64, viewY = 91, viewWidth = 520, viewHeight = 245;
 
-Image drawSkin(const std::vector<std::uint8_t>& playlistAtlas);  // without the controls
+// Without the controls; the fonts letter its labels and its badge.
+Image drawSkin(const std::vector<std::uint8_t>& playlistAtlas,
+               const std::vector<std::uint8_t>& commentAtlas);
 Image drawMask();
 Image drawTransport();
 Image drawRepeat();

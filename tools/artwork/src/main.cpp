@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> playlistAtlas = buildPlaylistAtlas();
   std::vector<std::uint8_t> commentAtlas = buildCommentAtlas();
 
-  Image skin = drawSkin(playlistAtlas);
+  Image skin = drawSkin(playlistAtlas, commentAtlas);
   Image buttons = drawWindowButtons(skin);
   Image volume = drawVolume(skin);
   skin.paste(buttons.crop(0, 0, 39, 28), buttonsX, buttonsY);

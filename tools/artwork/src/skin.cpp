@@ -172,6 +172,52 @@ void engrave(cairo_surface_t* s, const std::vector<std::uint8_t>& atlas, const s
   cairo_surface_destroy(t);
 }
 
+// A chrome logo in the comment font: sky above the horizon, warm ground
+// below it, a black outline and a shadow on the metal.
+void chromeBadge(cairo_surface_t* s, const std::vector<std::uint8_t>& atlas, const std::string& text,
+                 int y) {
+  static const int chrome[15] = {0,        0xe0f0ff, 0xb8dcfc, 0x90c0ee, 0x72a8e0,
+                                 0x5890d0, 0xfcfcff, 0xd0a070, 0xb47c44, 0x9c6632,
+                                 0x865224, 0x9a6630, 0xc89058, 0xe8bc88, 0};
+  std::vector<const CGGlyphRect*> glyphs;
+  int width = 0;
+  for (char ch : text)
+    for (const CGGlyphRect& g : commentGlyphRects)
+      if (g.code == static_cast<unsigned char>(ch)) {
+        glyphs.push_back(&g);
+        width += g.width;
+        break;
+      }
+  int x0 = skinWidth / 2 - width / 2;
+  Image im = imageFrom(s);
+  for (int pass = 0; pass < 2; ++pass) {
+    int pen = x0;
+    for (const CGGlyphRect* g : glyphs) {
+      for (int j = 0; j < commentGlyphHeight; ++j)
+        for (int i = 0; i < g->width; ++i) {
+          int v = atlas[static_cast<size_t>(g->y + j) * commentAtlasWidth + g->x + i];
+          if (v != 0 && v != 255) continue;
+          if (pass == 0) {
+            // Shadow: darken the metal under the glyph, one pixel down and right.
+            std::uint8_t* p = im.at(pen + i + 1, y + j + 2);
+            for (int k = 0; k < 3; ++k) p[k] = static_cast<std::uint8_t>(p[k] * 0.45);
+          } else {
+            int c = v == 255 ? chrome[j] : 0x07080b;
+            im.set(pen + i, y + j, (c >> 16) & 255, (c >> 8) & 255, c & 255);
+          }
+        }
+      pen += g->width;
+    }
+  }
+  cairo_surface_t* t = surfaceFrom(im);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_surface(cr, t, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(t);
+}
+
 void led(cairo_t* cr, double cx, double cy, int rgb) {
   Pattern glow = cairo_pattern_create_radial(cx, cy, 0, cx, cy, 9);
   double r = ((rgb >> 16) & 255) / 255.0, g = ((rgb >> 8) & 255) / 255.0, b = (rgb & 255) / 255.0;
@@ -334,13 +380,14 @@ void cable(cairo_t* cr) {
     }
     cairo_restore(cr);
   };
-  jack(132, 58, 118 - 132, 112 - 58);
+  jack(136, 64, 120 - 136, 114 - 64);
   jack(28, 168, 64 - 28, 90 - 168);
 }
 
 }  // namespace
 
-Image drawSkin(const std::vector<std::uint8_t>& atlas) {
+Image drawSkin(const std::vector<std::uint8_t>& atlas, const std::vector<std::uint8_t>& commentAtlas) {
+  const std::string groupName = "brask & wendrel";
   cairo_surface_t* s = newSurface(skinWidth, skinHeight);
   cairo_t* cr = cairo_create(s);
 
@@ -431,14 +478,14 @@ Image drawSkin(const std::vector<std::uint8_t>& atlas) {
   }
   for (auto [x, y] : {std::pair{22.0, 30.0}, {612.0, 30.0}, {22.0, 444.0}, {612.0, 444.0}})
     screw(cr, x, y);
-  led(cr, 290, 43, 0x40ff90);
+  led(cr, 36 + playlistTextWidth(groupName) + 10, 43, 0x40ff90);
 
   cable(cr);
   cairo_destroy(cr);
 
-  engrave(s, atlas, "brask & wendrel quorvel #1", 36, 35, 0x8a94a4, 0x14171c);
+  engrave(s, atlas, groupName, 36, 35, 0x8a94a4, 0x14171c);
   engrave(s, atlas, "volume", 216, 394, 0x7e8898, 0x14171c);
-  engrave(s, atlas, "- chip music disk -", 242, 356, 0x7e8898, 0x1a1e24);
+  chromeBadge(s, commentAtlas, "QUORVEL #1", 358);
 
   Image out = imageFrom(s);
   cairo_surface_destroy(s);
