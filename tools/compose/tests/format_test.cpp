@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -164,5 +165,40 @@ TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
         EXPECT_LE(written, 180.0);
         EXPECT_NEAR(written, c.seconds, 0.5 * song.patterns[0].rows * rowSeconds(song.speed, song.bpm) + 8);
         EXPECT_EQ(l.module.get_num_channels(), c.format == Format::mod ? 4 : 10);
+    }
+}
+
+TEST(Composer, LeadStaysInKey) {
+    // Scale of each mode, plus the raised seventh a minor key's dominant borrows.
+    struct Case { Format format; Style style; Mode mode; int key; std::vector<int> allowed; };
+    const Case cases[] = {
+        {Format::mod, Style::bouncy, Mode::major, 7, {0, 2, 4, 5, 7, 9, 11}},
+        {Format::xm, Style::melancholic, Mode::minor, 2, {0, 2, 3, 5, 7, 8, 10, 11}},
+        {Format::mod, Style::funky, Mode::dorian, 9, {0, 2, 3, 5, 7, 9, 10}},
+        {Format::xm, Style::ambient, Mode::mixolydian, 1, {0, 2, 4, 5, 7, 9, 10}},
+        {Format::xm, Style::driving, Mode::minor, 4, {0, 2, 3, 5, 7, 8, 10, 11}},
+    };
+    const int leadInstrument = 9;
+    for (const Case& c : cases) {
+        TuneSpec spec;
+        spec.format = c.format;
+        spec.style = c.style;
+        spec.mode = c.mode;
+        spec.key = c.key;
+        spec.seed = 77;
+        Song song = composeSong(spec);
+        ASSERT_EQ(song.instruments[leadInstrument - 1].name, "lead");
+        int notes = 0;
+        for (uint8_t o : song.orders)
+            for (const Cell& cell : song.patterns[o].cells) {
+                if (cell.note == 0 || cell.note == noteOff) continue;
+                // Held notes slide without naming their instrument again.
+                if (cell.instrument != leadInstrument && !(cell.instrument == 0 && cell.effect == 0x3)) continue;
+                int pitchClass = ((cell.note + 11 - c.key) % 12 + 12) % 12;
+                EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), pitchClass), c.allowed.end())
+                    << "note " << int(cell.note) << " in style " << int(c.style);
+                ++notes;
+            }
+        EXPECT_GT(notes, 50);
     }
 }
