@@ -160,6 +160,16 @@ bool compositorRunning(SDL_Window* window) {
   return x11.getSelectionOwner(display, x11.internAtom(display, name, False)) != None;
 }
 
+// Without a window manager nothing iconifies a window: it stays on screen and active.
+bool nothingIconifies(SDL_Window* window) {
+  Display* display;
+  Window xwindow;
+  if (!onX11() || !x11Handles(window, &display, &xwindow)) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "WM_S%d", DefaultScreen(display));
+  return x11.getSelectionOwner(display, x11.internAtom(display, name, False)) == None;
+}
+
 void createSdlWindow(HWND window) {
   if (window->sdl || !videoReady()) return;
   Uint32 flags = SDL_WINDOW_HIDDEN;
@@ -501,7 +511,10 @@ BOOL ShowWindow(HWND window, int command) {
       break;
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-      if (window->sdl) SDL_MinimizeWindow(window->sdl);
+      if (window->sdl) {
+        SDL_MinimizeWindow(window->sdl);
+        if (nothingIconifies(window->sdl)) queueInput(window, WM_ACTIVATE, WA_ACTIVE, 0);
+      }
       break;
     default:
       window->visible = true;

@@ -1,9 +1,23 @@
 # The minimise button iconifies the skin under a window manager; activating it
-# again brings it back and the skin moves again.
+# again brings it back and the skin moves again. Without a window manager
+# nothing iconifies, and the skin goes on moving where it is.
 source "$(dirname "$0")/lib.sh"
 map_state() { xwininfo -id "$WINDOW" | awk '/Map State/ {print $3}'; }
+still_moving() {
+  shoot "$WORK/a.png"
+  sleep 0.5
+  shoot "$WORK/b.png"
+  differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the skin stands still ($1)"
+}
 
 start_display
+start_disk --forcegdi
+click_skin 570 40
+sleep 0.3
+[ "$(map_state)" = IsViewable ] || fail "hidden without a window manager"
+still_moving "after minimising without a window manager"
+quit_with_escape
+
 start_window_manager
 start_disk --forcegdi
 [ "$(map_state)" = IsViewable ] || fail "not shown"
@@ -13,10 +27,7 @@ sleep 0.5
 xdotool windowactivate "$WINDOW"
 sleep 0.5
 [ "$(map_state)" = IsViewable ] || fail "not restored: $(map_state)"
-shoot "$WORK/a.png"
-sleep 0.5
-shoot "$WORK/b.png"
-differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the skin stands still after the restore"
+still_moving "after the restore"
 click_skin 590 40
 wait_exit 10
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the close button"

@@ -14,6 +14,13 @@ sleep 0.5
 shoot "$WORK/after.png"
 differ "$WORK/before.png" "$WORK/after.png" 440x16+120+101 || fail "the title line did not change on B"
 
+# The first pass set the volume to 64 through the slider; a press at its left end sets 0.
+shoot "$WORK/volume64.png"
+click_skin 216 430
+sleep 0.5
+shoot "$WORK/volume0.png"
+differ "$WORK/volume64.png" "$WORK/volume0.png" 130x22+218+422 || fail "the volume bar was not filled at start"
+
 quit_with_escape
 [ ! -s "$WORK/disk.err" ] || fail "unexpected output: $(cat "$WORK/disk.err")"
 echo "skin on screen: ok"
