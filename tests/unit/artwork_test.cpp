@@ -342,8 +342,8 @@ TEST(BuiltInArtwork, MaskIsGlassInsideAndClosedUnderTheCable) {
   // Where the texts and the transport strip are drawn, and the middle.
   for (int y = 100; y < 330; ++y)
     for (int x = 110; x < 575; ++x) ASSERT_EQ(d.mask.at(x, y)[0], 255) << x << "," << y;
-  // The cable crosses the glass's top left corner around (88, 104).
-  EXPECT_EQ(d.mask.at(88, 104)[0], 0);
+  // The cable crosses the glass's top left corner around (84, 104).
+  EXPECT_EQ(d.mask.at(84, 104)[0], 0);
   EXPECT_EQ(d.mask.at(70, 130)[0], 255);
 }
 

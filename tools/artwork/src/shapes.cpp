@@ -19,8 +19,8 @@ void bodyPath(cairo_t* cr) { roundedRect(cr, 8, 10, 618, 454, 26); }
 void glassPath(cairo_t* cr) { roundedRect(cr, 66, 93, 516, 241, 9); }
 
 void cablePath(cairo_t* cr) {
-  cairo_move_to(cr, 136, 64);
-  cairo_curve_to(cr, 120, 114, 64, 90, 28, 168);
+  cairo_move_to(cr, 130, 64);
+  cairo_curve_to(cr, 108, 108, 62, 92, 28, 168);
 }
 
 void setRgb(cairo_t* cr, int rgb, double alpha) {

@@ -380,8 +380,8 @@ void cable(cairo_t* cr) {
     }
     cairo_restore(cr);
   };
-  jack(136, 64, 120 - 136, 114 - 64);
-  jack(28, 168, 64 - 28, 90 - 168);
+  jack(130, 64, 108 - 130, 108 - 64);
+  jack(28, 168, 62 - 28, 92 - 168);
 }
 
 }  // namespace
