@@ -1,5 +1,5 @@
 # Pressing on the skin outside every control drags the whole window, with and
-# without a window manager.
+# without a window manager; the window manager's close ends the program.
 source "$(dirname "$0")/lib.sh"
 start_display
 drag_once() {
@@ -24,5 +24,8 @@ quit_with_escape
 start_window_manager
 start_disk --forcegdi
 drag_once "openbox"
-quit_with_escape
+# The window manager's close ends the program through its own WM_DESTROY.
+xdotool key alt+F4
+wait_exit 10
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the window manager's close"
 echo "drag: ok"
