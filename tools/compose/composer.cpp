@@ -40,7 +40,7 @@ int Composer::trackerNote(int instrument, int midi) const {
 void Composer::note(int row, int ch, int instrument, int midi, int volume) {
     if (row < 0 || row >= totalRows || ch < 0) return;
     Cell& c = at(row, ch);
-    c.note = uint8_t(trackerNote(instrument, midi));
+    c.note = uint8_t(trackerNote(instrument, instrument >= bass ? midi + liftAt(row) : midi));
     c.instrument = uint8_t(instrument);
     c.volume = int8_t(volume < 0 ? volume : scaled(std::min(64, int(std::lround(volume * presence[instrument])))));
 }
@@ -98,8 +98,10 @@ void Composer::setUpInstruments() {
     add("tom", makeDrum(Drum::tom, seed + 6), 50, 110);
     add("bass", makeWave(t.bassWave, cyc * 2, seed + 7), 54, 128);
     add("arp", makeWave(t.arpWave, cyc, seed + 8), 30, 84);
-    // The lead sits an octave above the chords; in a MOD that takes a shorter cycle.
-    add("lead", makeWave(t.leadWave, mod ? 16 : 64, seed + 9), 40, 112);
+    // A MOD's three octaves must hold the whole lead: a short cycle when its
+    // lowest notes sit above C4, a longer one otherwise.
+    int leadCycle = !mod ? 64 : tonic + semis(leadCenter - 6) >= 60 ? 16 : 32;
+    add("lead", makeWave(t.leadWave, leadCycle, seed + 9), 40, 112);
     add("pad", makeWave(t.padWave, cyc, seed + 10), 22, 60);
     add("counter", makeWave(t.counterWave, cyc, seed + 11), 24, 196);
     if (spec.style == Style::ambient || spec.style == Style::melancholic) {
@@ -227,6 +229,39 @@ void Composer::writeEnding() {
     for (int ch : chans) cut(totalRows - 1, ch);
 }
 
+void Composer::planLift() {
+    // Lively tunes lift their last chorus a whole step, if it comes back at all.
+    if (spec.style != Style::bouncy && spec.style != Style::driving) return;
+    int choruses = 0, last = -1;
+    for (int b = 0; b < int(sections.size()); ++b)
+        if (sections[b] == chorus && sectionStart[b] == b) ++choruses, last = b;
+    if (choruses < 2) return;
+    liftRow = last * rowsPerBar;
+    lift = 2;
+}
+
+bool Composer::globalEffect(int row, int fx, int param) {
+    for (int ch = song.channels - 1; ch >= 0; --ch) {
+        Cell& c = at(row, ch);
+        if (c.effect || c.param) continue;
+        if (mod && c.volume >= 0 && c.note) continue;  // a MOD keeps that volume in the effect column
+        effect(row, ch, fx, param);
+        return true;
+    }
+    return false;
+}
+
+void Composer::writeRitardando() {
+    // The bar before the last chord slows down beat by beat, and the chord
+    // itself rings out slower still.
+    int bar = int(sections.size()) - 3;
+    int beats = rowsPerBar / 4;
+    for (int k = 0; k <= beats; ++k) {
+        int bpm = song.bpm * (96 - 12 * k / beats) / 100;
+        globalEffect(bar * rowsPerBar + 4 * k, 0xF, std::max(bpm, 32));
+    }
+}
+
 void Composer::buildPatterns() {
     int count = totalRows / rowsPerPattern;
     for (int p = 0; p < count; ++p) {
@@ -274,20 +309,20 @@ Song Composer::run() {
     rowsPerPattern = rowsPerBar * barsPerPattern;
     double patternSeconds = rowsPerPattern * rowSeconds(song.speed, song.bpm);
     int patterns = int(std::lround(spec.seconds / patternSeconds));
-    while (patterns * patternSeconds > 178) --patterns;
+    // The closing ritardando adds about half a bar.
+    while (patterns * patternSeconds + patternSeconds / 6 > 178) --patterns;
     while (patterns * patternSeconds < 62) ++patterns;
     patterns = std::max(patterns, 4);
     totalRows = patterns * rowsPerPattern;
     timeline.assign(size_t(totalRows) * song.channels, Cell());
     tonic = 62 + floorMod(spec.key - 2, 12);  // D4 .. C#5
     leadCenter = spec.style == Style::ambient ? 5 : 4;
-    // A chorus climbs up to eight steps above the centre: keep that below D6
-    // where the format lets the lead go lower.
-    if (!mod)
-        while (tonic + semis(leadCenter + 8) > 86) tonic -= 12;
+    // A chorus climbs up to eight steps above the centre: keep that below D6.
+    while (tonic + semis(leadCenter + 8) > 86) tonic -= 12;
 
     setUpInstruments();
     planForm(patterns);
+    planLift();
     motifA = makeMotif(0);
     motifB = makeMotif(spec.style == Style::ambient ? 0 : 2);
     motifC = makeMotif(1);
@@ -297,15 +332,10 @@ Song Composer::run() {
     writeLead();
     writeEcho();
     writeEnding();
+    writeRitardando();
     // Speed and tempo are stated on the first row as well as in the header.
-    int placed = 0;
-    for (int ch = song.channels - 1; ch >= 0 && placed < 2; --ch) {
-        Cell& c = at(0, ch);
-        if (c.effect || c.param) continue;
-        if (mod && c.volume >= 0 && c.note) continue;
-        effect(0, ch, 0xF, placed == 0 ? song.speed : song.bpm);
-        ++placed;
-    }
+    globalEffect(0, 0xF, song.speed);
+    globalEffect(0, 0xF, song.bpm);
     buildPatterns();
     return song;
 }

@@ -59,6 +59,7 @@ struct Traits {
     int vibrato;         // depth 0..15
     int porta;           // percent of small steps slid
     int echoDelay;
+    int introKind;  // 0 all together, 1 chords alone first, 2 drums and bass first
 };
 
 // A style's defaults; the seed then picks among its variants.
@@ -82,6 +83,8 @@ private:
     std::vector<Cell> timeline;  // totalRows x channels
     int tonic = 60;              // MIDI note of the lead's tonic
     int leadCenter = 4;          // scale step the lead moves around
+    int liftRow = 1 << 30;       // from here on everything sounds `lift` semitones higher
+    int lift = 0;
     int chKick = 0, chSnare = 0, chHat = 0, chBass = 1, chArp = 3, chLead = 2, chEcho = -1,
         chPadA = -1, chPadB = -1, chCounter = -1;
 
@@ -103,6 +106,7 @@ private:
     }
     Chord chordOn(int degree) const;
     int trackerNote(int instrument, int midi) const;
+    int liftAt(int row) const { return row >= liftRow ? lift : 0; }
     void note(int row, int ch, int instrument, int midi, int volume = -1);
     void cut(int row, int ch);
     void effect(int row, int ch, int fx, int param);
@@ -116,6 +120,9 @@ private:
     void writeEcho();
     void writeEnding();
     void buildPatterns();
+    void planLift();
+    void writeRitardando();
+    bool globalEffect(int row, int fx, int param);
 
     Motif makeMotif(int density);
     std::vector<Note> phrase(const Motif& m, int bar0, int bars, bool finalCadence, int center,

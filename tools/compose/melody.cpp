@@ -163,7 +163,7 @@ void Composer::writeLead() {
                      rng.below(100) < traits.porta;
         if (slide) {
             Cell& cell = at(n.row, chLead);
-            cell.note = uint8_t(trackerNote(lead, midi));
+            cell.note = uint8_t(trackerNote(lead, midi + liftAt(n.row)));
             effect(n.row, chLead, 0x3, 0x18 + 8 * rng.below(4));
         } else {
             note(n.row, chLead, lead, midi);

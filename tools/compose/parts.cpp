@@ -25,6 +25,7 @@ void Composer::writeDrums() {
             sn = "....x...x...";
             h = "x.x.x.x.x.x.";
         }
+        if (s == intro && traits.introKind == 1 && inSection < 2) continue;
         if (s == intro) {
             if (inSection < 2) sn = rest;
             if (inSection == 0 && spec.style != Style::driving) k = downbeat;
@@ -75,6 +76,7 @@ void Composer::writeBass() {
         Section s = sections[b];
         int inSection = b - sectionStart[b];
         if (s == outro && inSection >= 2) continue;
+        if (s == intro && traits.introKind == 1 && inSection < 2) continue;
         const Chord& c = chords[b];
         int root = 36 + floorMod(spec.key + c.root - 36 + 48, 12);  // C2..B2
         if (root < 38) root += 12;                                   // keep the lowest notes audible
@@ -156,7 +158,8 @@ void Composer::writeHarmony() {
         int root = 57 + floorMod(spec.key + c.root - 57 + 48, 12);  // A3..G#4
         int kind = traits.arpKind;
         bool echoHere = mod && s == breakdown;  // the arp channel carries the echo then
-        if (!echoHere) {
+        bool waiting = s == intro && traits.introKind == 2 && inSection < 2;
+        if (!echoHere && !waiting) {
             if (kind == 0) {
                 // Chip chords: one note and the arpeggio effect on every row.
                 int param = (std::min(c.third, 15) << 4) | std::min(c.fifth, 15);

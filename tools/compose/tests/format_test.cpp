@@ -57,6 +57,23 @@ Song smallSong(Format format) {
     return s;
 }
 
+// Playing time of the song as written, following its speed and tempo changes.
+double songSeconds(const Song& song) {
+    int speed = song.speed, bpm = song.bpm;
+    double seconds = 0;
+    for (uint8_t o : song.orders) {
+        const Pattern& p = song.patterns[o];
+        for (int r = 0; r < p.rows; ++r) {
+            for (int ch = 0; ch < p.channels; ++ch) {
+                const Cell& c = p.at(r, ch);
+                if (c.effect == 0xF && c.param) (c.param < 0x20 ? speed : bpm) = c.param;
+            }
+            seconds += rowSeconds(speed, bpm);
+        }
+    }
+    return seconds;
+}
+
 }  // namespace
 
 TEST(Writers, ReadBackHasWhatWasWritten) {
@@ -156,10 +173,8 @@ TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
         EXPECT_NE(bytes, writeSong(composeSong(spec)));
 
         Loaded l(bytes);
-        int rows = 0;
-        for (uint8_t o : song.orders) rows += song.patterns[o].rows;
         EXPECT_EQ(song.patterns[0].rows, c.beats * 16);
-        double written = rows * rowSeconds(song.speed, song.bpm);
+        double written = songSeconds(song);
         EXPECT_NEAR(l.module.get_duration_seconds(), written, written * 1e-3) << "the song must not jump back";
         EXPECT_GE(written, 60.0);
         EXPECT_LE(written, 180.0);
@@ -188,17 +203,27 @@ TEST(Composer, LeadStaysInKey) {
         spec.seed = 77;
         Song song = composeSong(spec);
         ASSERT_EQ(song.instruments[leadInstrument - 1].name, "lead");
-        int notes = 0;
-        for (uint8_t o : song.orders)
+        // A lively tune may lift its last chorus a whole step: every pattern
+        // keeps to the key or to the key a whole step up, and the tune starts in its key.
+        auto inKey = [&](int note, int key) {
+            int pitchClass = ((note + 11 - key) % 12 + 12) % 12;
+            return std::find(c.allowed.begin(), c.allowed.end(), pitchClass) != c.allowed.end();
+        };
+        int notes = 0, lifted = 0;
+        for (uint8_t o : song.orders) {
+            bool home = true, up = true;
             for (const Cell& cell : song.patterns[o].cells) {
                 if (cell.note == 0 || cell.note == noteOff) continue;
                 // Held notes slide without naming their instrument again.
                 if (cell.instrument != leadInstrument && !(cell.instrument == 0 && cell.effect == 0x3)) continue;
-                int pitchClass = ((cell.note + 11 - c.key) % 12 + 12) % 12;
-                EXPECT_NE(std::find(c.allowed.begin(), c.allowed.end(), pitchClass), c.allowed.end())
-                    << "note " << int(cell.note) << " in style " << int(c.style);
+                home = home && inKey(cell.note, c.key);
+                up = up && inKey(cell.note, c.key + 2);
                 ++notes;
             }
+            EXPECT_TRUE(home || (up && notes > 0)) << "pattern " << int(o) << " style " << int(c.style);
+            lifted += !home;
+        }
+        EXPECT_LT(lifted, int(song.orders.size()) / 2);
         EXPECT_GT(notes, 50);
     }
 }
