@@ -136,6 +136,23 @@ void Composer::planForm(int patterns) {
     size_t i = 0;
     while (left > 0) {
         auto part = body[i % (sizeof body / sizeof body[0])];
+        // Whatever the length, the last word before the ending is a chorus,
+        // and a chorus never just repeats the one before it.
+        if (left <= 2 && part.first != chorus) {
+            if (form.back().first != chorus) {
+                part = {chorus, left};
+            } else if (left == 1) {
+                form.back().second += 1;
+                break;
+            } else {
+                bool hadBreakdown = false;
+                for (auto& f : form) hadBreakdown = hadBreakdown || f.first == breakdown;
+                form.push_back({hadBreakdown ? verse : breakdown, 1});
+                part = {chorus, 1};
+                left -= 1;
+            }
+        }
+        if (left - part.second == 1 && part.first == chorus) part.second = left;
         int n = std::min(part.second, left);
         form.push_back({part.first, n});
         left -= n;
