@@ -180,6 +180,14 @@ TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
         EXPECT_LE(written, 180.0);
         EXPECT_NEAR(written, c.seconds, 0.5 * song.patterns[0].rows * rowSeconds(song.speed, song.bpm) + 8);
         EXPECT_EQ(l.module.get_num_channels(), c.format == Format::mod ? 4 : 10);
+        EXPECT_EQ(l.module.get_num_patterns(), int(song.patterns.size()));
+        EXPECT_EQ(l.module.get_num_orders(), int(song.orders.size()));
+        auto samples = l.module.get_sample_names();
+        ASSERT_GE(samples.size(), song.instruments.size());
+        for (size_t i = 0; i < song.instruments.size(); ++i) EXPECT_EQ(samples[i], song.instruments[i].name);
+        if (c.format == Format::xm) {
+            EXPECT_EQ(l.module.get_num_instruments(), int(song.instruments.size()));
+        }
     }
 }
 
