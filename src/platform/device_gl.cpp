@@ -7,6 +7,9 @@
 // own pixel format offers. Present copies it to the window: by a blit and a
 // swap when the window can take a GL context, else through the window's
 // software surface (a window made without GL, as a machine without GL needs).
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -461,3 +464,12 @@ void testingSetTextureFilterCaps(std::uint32_t caps) {
 }
 
 void testingRestoreTextureFilterCaps() { filterCapsOverridden = false; }
+
+void testingKeepGlLibrariesLoaded() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
+        return 0;
+      },
+      nullptr);
+}

@@ -333,28 +333,33 @@ void CGGlDevice::flush() {
   applyState();
 
   CGVertexLayout layout = vertexLayout(fvf);
-  int matrices = layout.rhw ? 1 : 2;
-  if (cache.matrices != matrices || (matrices == 2 && cache.transformSerial != transformSerial)) {
+  if (layout.rhw && cache.matrices != 1) {
+    const GLfloat w = static_cast<GLfloat>(width), h = static_cast<GLfloat>(height);
+    const GLfloat ortho[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0,
+                               2 * kPixelShift / w - 1, 1 - 2 * kPixelShift / h, -1, 1};
     glMatrixMode(GL_PROJECTION);
-    if (matrices == 1) {
-      const GLfloat w = static_cast<GLfloat>(width), h = static_cast<GLfloat>(height);
-      const GLfloat ortho[16] = {2 / w, 0, 0, 0, 0, -2 / h, 0, 0, 0, 0, 2, 0,
-                                 2 * kPixelShift / w - 1, 1 - 2 * kPixelShift / h, -1, 1};
-      glLoadMatrixf(ortho);
-      glMatrixMode(GL_MODELVIEW);
-      glLoadIdentity();
-    } else {
+    glLoadMatrixf(ortho);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    cache.matrices = 1;
+    cache.projectionSerial = cache.modelViewSerial = 0;
+  } else if (!layout.rhw) {
+    if (cache.matrices != 2 || cache.projectionSerial != projectionSerial) {
       // Clip depth 0 … 1 becomes GL's −1 … 1, and the pixel centres move as above.
       const GLfloat fix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 0,
                                2 * kPixelShift / width, -2 * kPixelShift / height, -1, 1};
+      glMatrixMode(GL_PROJECTION);
       glLoadMatrixf(fix);
       glMultMatrixf(&projection.m[0][0]);
+      cache.projectionSerial = projectionSerial;
+    }
+    if (cache.matrices != 2 || cache.modelViewSerial != modelViewSerial) {
       glMatrixMode(GL_MODELVIEW);
       glLoadMatrixf(&view.m[0][0]);
       glMultMatrixf(&world.m[0][0]);
+      cache.modelViewSerial = modelViewSerial;
     }
-    cache.matrices = matrices;
-    cache.transformSerial = transformSerial;
+    cache.matrices = 2;
   }
 
   if (cache.positionPointer != batchPosition.data()) {

@@ -147,7 +147,8 @@ struct CGGlCache {
   DWORD colourMask;
   GLint shadeModel;
   int matrices;  // 0 unknown, 1 pre-transformed, 2 world-view-projection
-  std::uint64_t transformSerial;
+  std::uint64_t projectionSerial;
+  std::uint64_t modelViewSerial;
   int activeUnit;
   int clientUnit;
   const void* positionPointer;
@@ -249,7 +250,8 @@ class CGGlDevice final : public IDirect3DDevice9 {
   DWORD samplerState[kStages][kSamplerStates];
   CGGlTexture* texture[kStages] = {};
   D3DMATRIX world, view, projection;
-  std::uint64_t transformSerial = 1;
+  std::uint64_t projectionSerial = 1;
+  std::uint64_t modelViewSerial = 1;
   D3DLIGHT9 light[kLights];
   bool lightOn[kLights];
   D3DMATERIAL9 material;

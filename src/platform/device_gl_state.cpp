@@ -140,7 +140,7 @@ void CGGlCache::forget() {
   colourMask = ~0u;
   shadeModel = -1;
   matrices = 0;
-  transformSerial = 0;
+  projectionSerial = modelViewSerial = 0;
   activeUnit = clientUnit = -1;
   positionPointer = colourPointer = nullptr;
   for (CGGlUnitCache& u : unit) u = CGGlUnitCache();
@@ -194,7 +194,8 @@ void CGGlDevice::resetState() {
     samplerState[s][D3DSAMP_MAXANISOTROPY] = 1;
   }
   world = view = projection = kIdentity;
-  ++transformSerial;
+  ++projectionSerial;
+  ++modelViewSerial;
   std::memset(light, 0, sizeof light);
   for (bool& on : lightOn) on = false;
   std::memset(&material, 0, sizeof material);
@@ -257,7 +258,7 @@ HRESULT CGGlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
   if (std::memcmp(slot, matrix, sizeof *matrix) == 0) return D3D_OK;
   flush();
   *slot = *matrix;
-  ++transformSerial;
+  ++(slot == &projection ? projectionSerial : modelViewSerial);
   return D3D_OK;
 }
 

@@ -39,6 +39,12 @@ bool testingReadStencil(IDirect3DDevice9* device, unsigned char* values);
 void testingKeepPresentedFrames(IDirect3DDevice9* device, bool keep);
 bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels);
 
+// SDL unloads the GL libraries when video stops, and LeakSanitizer cannot name
+// the library of a leak once it is unloaded, so suppressions by library name
+// miss Mesa's own leaks. Call this once a device exists: every library loaded
+// so far then stays for the rest of the process.
+void testingKeepGlLibrariesLoaded();
+
 // Makes GetDeviceCaps report `caps` as TextureFilterCaps, until restored.
 void testingSetTextureFilterCaps(std::uint32_t caps);
 void testingRestoreTextureFilterCaps();

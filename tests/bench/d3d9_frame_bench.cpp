@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <SDL.h>
+
 #include "platform/d3d9.h"
+#include "platform/device_gl.h"
 
 namespace {
 
@@ -192,5 +195,40 @@ void BM_Frame3D(benchmark::State& state) {
   d3d->Release();
 }
 BENCHMARK(BM_Frame3D)->Unit(benchmark::kMillisecond);
+
+// Showing a finished picture in a view window made without GL: read back and
+// copied into the window's surface.
+SDL_Window* benchWindow = nullptr;
+SDL_Window* benchLookup(HWND) { return benchWindow; }
+
+void BM_PresentIntoWindow(benchmark::State& state) {
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  SDL_InitSubSystem(SDL_INIT_VIDEO);
+  benchWindow = SDL_CreateWindow("view", 0, 0, 520, 245, SDL_WINDOW_HIDDEN);
+  d3dSetWindowLookup(benchLookup);
+  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+  D3DPRESENT_PARAMETERS p;
+  std::memset(&p, 0, sizeof p);
+  p.BackBufferWidth = 520;
+  p.BackBufferHeight = 245;
+  p.EnableAutoDepthStencil = TRUE;
+  p.hDeviceWindow = reinterpret_cast<HWND>(benchWindow);
+  IDirect3DDevice9* d = nullptr;
+  if (!benchWindow || d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, 0, &p, &d) != D3D_OK) {
+    state.SkipWithError("no 3D device");
+  } else {
+    for (auto _ : state) {
+      d->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0);
+      d->Present(nullptr, nullptr, nullptr, nullptr);
+    }
+    d->Release();
+  }
+  d3d->Release();
+  d3dSetWindowLookup(nullptr);
+  if (benchWindow) SDL_DestroyWindow(benchWindow);
+  benchWindow = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+BENCHMARK(BM_PresentIntoWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace

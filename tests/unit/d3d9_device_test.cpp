@@ -229,7 +229,7 @@ TEST_F(D3d9Window, PresentsIntoAWindowWithoutGl) {
   IDirect3DDevice9* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
             D3D_OK);
-  keepGlLibrariesLoaded();
+  testingKeepGlLibrariesLoaded();
   drawAndPresent(device);
   SDL_Surface* surface = SDL_GetWindowSurface(lookupWindow);
   ASSERT_NE(surface, nullptr);
@@ -255,7 +255,7 @@ TEST_F(D3d9Window, PresentsIntoAGlWindowBySwapping) {
   IDirect3DDevice9* device = nullptr;
   ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
             D3D_OK);
-  keepGlLibrariesLoaded();
+  testingKeepGlLibrariesLoaded();
   drawAndPresent(device);
   std::vector<unsigned char> pixels(20 * 10 * 4);
   ASSERT_TRUE(testingReadBackBuffer(device, pixels.data())) << "the back buffer is still readable after a swap";

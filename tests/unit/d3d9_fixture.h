@@ -2,9 +2,7 @@
 // display is named), with helpers to draw quads and read pixels back.
 #pragma once
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,19 +10,6 @@
 
 #include "platform/d3d9.h"
 #include "platform/testing.h"
-
-// SDL unloads the GL libraries when video stops, and LeakSanitizer cannot name
-// the library of a leak once it is unloaded, so the suppressions by library
-// name would miss Mesa's own leaks. Keep every library loaded so far for the
-// rest of the process (call it after a device exists).
-inline void keepGlLibrariesLoaded() {
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, size_t, void*) {
-        if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD);
-        return 0;
-      },
-      nullptr);
-}
 
 struct CGPixel {
   int a, r, g, b;
@@ -91,7 +76,7 @@ class D3d9Fixture : public ::testing::Test {
     ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
                                 &device),
               D3D_OK);
-    keepGlLibrariesLoaded();
+    testingKeepGlLibrariesLoaded();
     clear(0xFF000000u);
   }
 
