@@ -6,13 +6,10 @@
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "platform/window_internal.h"
+#include "platform/window_x11.h"
 
 #include <SDL.h>
 #include <SDL_shape.h>
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -46,20 +43,6 @@ struct WindowClass {
   HICON icon;
 };
 
-// libX11 is already in the process through SDL; we borrow the few calls SDL
-// does not offer (visual choice, compositor check, raising, pointer query).
-struct X11Calls {
-  bool loaded = false;
-  Display* (*openDisplay)(const char*) = nullptr;
-  int (*closeDisplay)(Display*) = nullptr;
-  Status (*matchVisualInfo)(Display*, int, int, int, XVisualInfo*) = nullptr;
-  Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
-  Window (*getSelectionOwner)(Display*, Atom) = nullptr;
-  int (*raiseWindow)(Display*, Window) = nullptr;
-  int (*flush)(Display*) = nullptr;
-  Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
-};
-
 int videoState = 0;  // 0 not tried, 1 running, -1 no display
 bool headless = false;
 std::vector<WindowClass> classes;
@@ -71,43 +54,6 @@ bool quitPosted = false;
 int quitCode = 0;
 int (*messageBoxHook)(HWND, const char*, const char*, UINT) = nullptr;
 bool failLayeredUpdates = false;
-X11Calls x11;
-
-template <typename F>
-void loadSymbol(void* lib, const char* name, F& target) {
-  target = reinterpret_cast<F>(dlsym(lib, name));
-}
-
-bool loadX11() {
-  if (x11.loaded) return true;
-  void* lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return false;
-  loadSymbol(lib, "XOpenDisplay", x11.openDisplay);
-  loadSymbol(lib, "XCloseDisplay", x11.closeDisplay);
-  loadSymbol(lib, "XMatchVisualInfo", x11.matchVisualInfo);
-  loadSymbol(lib, "XInternAtom", x11.internAtom);
-  loadSymbol(lib, "XGetSelectionOwner", x11.getSelectionOwner);
-  loadSymbol(lib, "XRaiseWindow", x11.raiseWindow);
-  loadSymbol(lib, "XFlush", x11.flush);
-  loadSymbol(lib, "XQueryPointer", x11.queryPointer);
-  x11.loaded = x11.openDisplay && x11.closeDisplay && x11.matchVisualInfo && x11.internAtom &&
-               x11.getSelectionOwner && x11.raiseWindow && x11.flush && x11.queryPointer;
-  return x11.loaded;
-}
-
-bool onX11() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && std::strcmp(driver, "x11") == 0 && loadX11();
-}
-
-bool x11Handles(SDL_Window* window, Display** display, Window* xwindow) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-  *display = info.info.x11.display;
-  *xwindow = info.info.x11.window;
-  return true;
-}
 
 bool videoReady() {
   if (videoState != 0) return videoState > 0;
@@ -138,44 +84,12 @@ HWND windowOfSdl(Uint32 id) {
 
 bool layered(HWND window) { return (window->exStyle & WS_EX_LAYERED) != 0; }
 
-// The id of a 32-bit TrueColor visual, so that the soft edges can blend under
-// a compositor; 0 when the display has none.
-unsigned long argbVisualId() {
-  if (!onX11()) return 0;
-  Display* display = x11.openDisplay(nullptr);
-  if (!display) return 0;
-  XVisualInfo info;
-  unsigned long id = 0;
-  if (x11.matchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &info)) id = info.visualid;
-  x11.closeDisplay(display);
-  return id;
-}
-
-bool compositorRunning(SDL_Window* window) {
-  Display* display;
-  Window xwindow;
-  if (!onX11() || !x11Handles(window, &display, &xwindow)) return false;
-  char name[32];
-  std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", DefaultScreen(display));
-  return x11.getSelectionOwner(display, x11.internAtom(display, name, False)) != None;
-}
-
-// Without a window manager nothing iconifies a window: it stays on screen and active.
-bool nothingIconifies(SDL_Window* window) {
-  Display* display;
-  Window xwindow;
-  if (!onX11() || !x11Handles(window, &display, &xwindow)) return false;
-  char name[32];
-  std::snprintf(name, sizeof name, "WM_S%d", DefaultScreen(display));
-  return x11.getSelectionOwner(display, x11.internAtom(display, name, False)) == None;
-}
-
 void createSdlWindow(HWND window) {
   if (window->sdl || !videoReady()) return;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (layered(window)) {
     char visual[32] = "";
-    if (unsigned long id = argbVisualId()) std::snprintf(visual, sizeof visual, "0x%lx", id);
+    if (unsigned long id = x11ArgbVisualId()) std::snprintf(visual, sizeof visual, "0x%lx", id);
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual);
     window->sdl = SDL_CreateShapedWindow(window->title.c_str(), static_cast<unsigned>(window->x),
                                          static_cast<unsigned>(window->y), static_cast<unsigned>(window->width),
@@ -215,28 +129,9 @@ void placeWindow(HWND window, int x, int y) {
   if (window->sdl) SDL_SetWindowPosition(window->sdl, x, y);
 }
 
-void raise(HWND window) {
-  Display* display;
-  Window xwindow;
-  if (window->sdl && onX11() && x11Handles(window->sdl, &display, &xwindow)) {
-    x11.raiseWindow(display, xwindow);
-    x11.flush(display);
-  }
-}
-
+// Where the pointer is on the desktop and whether the left button is held.
 bool pointerState(int* x, int* y, bool* leftHeld) {
-  Display* display;
-  Window xwindow;
-  if (!windows.empty() && windows.front()->sdl && onX11() &&
-      x11Handles(windows.front()->sdl, &display, &xwindow)) {
-    Window root, child;
-    int wx, wy;
-    unsigned mask = 0;
-    if (!x11.queryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &wx, &wy, &mask))
-      return false;
-    *leftHeld = (mask & Button1Mask) != 0;
-    return true;
-  }
+  if (!windows.empty() && x11PointerState(windows.front()->sdl, x, y, leftHeld)) return true;
   Uint32 buttons = SDL_GetGlobalMouseState(x, y);
   *leftHeld = (buttons & SDL_BUTTON_LMASK) != 0;
   return true;
@@ -495,7 +390,7 @@ BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
     window->height = cy;
     if (window->sdl) SDL_SetWindowSize(window->sdl, cx, cy);
   }
-  if (!(flags & SWP_NOZORDER)) raise(window);
+  if (!(flags & SWP_NOZORDER) && window->sdl) x11Raise(window->sdl);
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
   return TRUE;
 }
@@ -513,7 +408,7 @@ BOOL ShowWindow(HWND window, int command) {
     case SW_SHOWMINIMIZED:
       if (window->sdl) {
         SDL_MinimizeWindow(window->sdl);
-        if (nothingIconifies(window->sdl)) queueInput(window, WM_ACTIVATE, WA_ACTIVE, 0);
+        if (x11NoWindowManager(window->sdl)) queueInput(window, WM_ACTIVATE, WA_ACTIVE, 0);
       }
       break;
     default:
@@ -709,7 +604,7 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC s
     if (++window->updatesSinceCompositorCheck >= 100 || changed) {
       window->updatesSinceCompositorCheck = 0;
       // Under a compositor the soft edges blend, so only fully clear pixels are cut away.
-      int cutoff = compositorRunning(window->sdl) ? 1 : 128;
+      int cutoff = x11CompositorRunning(window->sdl) ? 1 : 128;
       if (cutoff != window->shapeCutoff) changed = true;
       window->shapeCutoff = cutoff;
     }

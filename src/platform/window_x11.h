@@ -1,0 +1,17 @@
+// The few X11 services the window stand-in needs beyond SDL. Each answers
+// "no" (0, false) on other video drivers.
+#pragma once
+
+#include <SDL.h>
+
+// The id of a 32-bit TrueColor visual, so that soft edges can blend under a
+// compositor; 0 when the display has none.
+unsigned long x11ArgbVisualId();
+// A compositor owns the screen (_NET_WM_CM_Sn).
+bool x11CompositorRunning(SDL_Window* window);
+// No window manager runs (nobody owns WM_Sn): nothing would iconify a window.
+bool x11NoWindowManager(SDL_Window* window);
+// Raises the window without activating it.
+void x11Raise(SDL_Window* window);
+// The pointer on the desktop and the left button, asked of the server itself.
+bool x11PointerState(SDL_Window* window, int* x, int* y, bool* leftHeld);
