@@ -50,14 +50,16 @@ start_compositor() {
   kill -0 "$pid" 2>/dev/null || fail "xcompmgr did not start: $(cat "$WORK/xcompmgr.log")"
 }
 
-# start_disk [arguments]: the program in $WORK with eight bundled tunes; sets DISK_PID and WINDOW.
+# start_disk [arguments]: the program in $WORK with $TUNES (8) bundled tunes;
+# sets DISK_PID and WINDOW.
 start_disk() {
+  rm -rf "$WORK/run"
   mkdir -p "$WORK/run/music"
   local n=0 f
   for f in "$SOURCE"/music/*; do
+    [ $n -ge "${TUNES:-8}" ] && break
     cp "$f" "$WORK/run/music/"
     n=$((n + 1))
-    [ $n -ge 8 ] && break
   done
   (cd "$WORK/run" && SDL_AUDIODRIVER=dummy exec "$MUSICDISK" "$@" >"$WORK/disk.out" 2>"$WORK/disk.err") &
   DISK_PID=$!
