@@ -42,6 +42,12 @@ void Composer::writeDrums() {
             k = "x.......x.......";
             sn = "........x.......";
         }
+        // The first verse keeps its hats to eighths, so later sections can build.
+        if (s == verse && sectionIndex[b] == 0)
+            for (int r = 1; r < rowsPerBar; r += 2) h[r] = '.';
+        // A chorus opens the hat on the last eighth of every other bar.
+        int openRow = -1;
+        if (s == chorus && inSection % 2 == 1 && !soft) h[openRow = rowsPerBar - 2] = 'x';
         if (s == outro && inSection >= 2) continue;  // the ending writes its own final hit
         bool fill = last && s != outro && s != breakdown && b + 1 < bars;
         for (int r = 0; r < rowsPerBar; ++r) {
@@ -60,7 +66,7 @@ void Composer::writeDrums() {
                 if (!mod || !at(row, chSnare).note) note(row, chSnare, snare, 60, ghost ? 22 : (soft ? 34 : 56));
             }
             if (h[r] == 'x' && (!mod || !at(row, chHat).note)) {
-                bool open = spec.style == Style::driving && r % 4 == 2 && s == chorus;
+                bool open = (spec.style == Style::driving && r % 4 == 2 && s == chorus) || r == openRow;
                 int vol = accent ? 40 : 28;
                 if (soft) vol -= 6;
                 note(row, chHat, open ? openHat : closedHat, 60, vol);
