@@ -162,8 +162,10 @@ void Composer::writeLead() {
         bool slide = prevEnd == n.row && prevMidi > 0 && std::abs(midi - prevMidi) <= 3 &&
                      rng.below(100) < traits.porta;
         if (slide) {
+            // The instrument restores the volume a decaying note slid away.
             Cell& cell = at(n.row, chLead);
             cell.note = uint8_t(trackerNote(lead, midi + liftAt(n.row)));
+            cell.instrument = lead;
             effect(n.row, chLead, 0x3, 0x18 + 8 * rng.below(4));
         } else {
             note(n.row, chLead, lead, midi);
@@ -173,6 +175,13 @@ void Composer::writeLead() {
         if (len >= 6 && traits.vibrato) {
             int speed = 4 + rng.below(3);
             for (int r = n.row + 3; r < n.row + len; ++r) effect(r, chLead, 0x4, (speed << 4) | traits.vibrato);
+            // Long notes fade a little in their second half, still vibrating,
+            // by about a quarter of their volume whatever the speed.
+            if (len >= 8) {
+                int from = n.row + len / 2, rows = n.row + len - from;
+                int slides = std::clamp(12 / (song.speed - 1), 1, rows);
+                for (int k = 0; k < slides; ++k) effect(from + k * rows / slides, chLead, 0x6, 0x01);
+            }
         }
         if (sounding < next - n.row) cut(n.row + sounding, chLead);
         prevEnd = n.row + sounding;
