@@ -1,0 +1,71 @@
+// The GDI-mode frame: one tick and one full composition of the skin pushed to
+// the layered window, with thirty tunes in the playlist and the greetings
+// scroller in view. It runs up to 100 times a second, so it must stay well
+// under a millisecond of our own work (the window here is SDL's dummy one).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/shell_state.h"
+#include "app/windows.h"
+#include "gfx/scene.h"
+#include "library/texts.h"
+#include "library/tune.h"
+#include "platform/testing.h"
+#include "player/player.h"
+#include "skin/composition.h"
+#include "skin/gdi_tick.h"
+#include "skin/ui_state.h"
+
+namespace {
+
+// Once per process: the benchmark library calls each benchmark several times.
+void setUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  testingUseHeadlessVideo();
+  viewX = 64;
+  viewY = 91;
+  viewWidth = 520;
+  viewHeight = 245;
+  gdiMode = true;
+  registerWindowClasses(GetModuleHandleA(nullptr));
+  if (createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL) != 0 || setUpScene() != 0) {
+    std::fprintf(stderr, "no skin window\n");
+    std::exit(1);
+  }
+  tunes.insertAt(0, 30);
+  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * 30));
+  for (int i = 0; i < 30; ++i) {
+    std::string artist = "artist" + std::to_string(i), title = "a rather long tune title " + std::to_string(i);
+    tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
+    tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
+    playlist[i] = &tunes[i];
+  }
+  currentTune = 13;
+  buildTexts();
+  player = new CGPlayer;
+  uiState.scrollerPos = -20000.0f;  // deep inside the text: every earlier glyph is walked
+}
+
+void BM_GdiFrame(benchmark::State& state) {
+  setUp();
+  for (auto _ : state) {
+    gdiTick(10.0f);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (uiState.scrollerPos > -1000.0f) uiState.scrollerPos = -20000.0f;
+  }
+}
+BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Composition(benchmark::State& state) {
+  for (auto _ : state) composeSkin();
+}
+BENCHMARK(BM_Composition)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
