@@ -15,9 +15,9 @@ Chord Composer::chordOn(int degree) const {
     c.root = semis(c.degree);
     c.third = semis(c.degree + 2) - c.root;
     c.fifth = semis(c.degree + 4) - c.root;
-    bool minorish = spec.mode == Mode::minor || spec.mode == Mode::harmonicMinor ||
-                    spec.mode == Mode::phrygian || spec.mode == Mode::dorian;
-    if (minorish && c.degree == 4 && spec.style != Style::ambient && spec.style != Style::funky) {
+    bool minorish = hints.mode == Mode::minor || hints.mode == Mode::harmonicMinor ||
+                    hints.mode == Mode::phrygian || hints.mode == Mode::dorian;
+    if (minorish && c.degree == 4 && hints.style != Style::ambient && hints.style != Style::funky) {
         c.third = 4;  // a real dominant pulls back to the tonic
         c.raised = true;
     }
@@ -88,7 +88,7 @@ void Composer::setUpInstruments() {
         ins.sample = std::move(s);
         song.instruments.push_back(std::move(ins));
     };
-    uint64_t seed = spec.seed * 31 + 7;
+    uint64_t seed = hints.seed * 31 + 7;
     int cyc = mod ? 32 : 64;
     add("kick", makeDrum(Drum::kick, seed + 1), 64, 128);
     add("snare", makeDrum(Drum::snare, seed + 2), 58, 140);
@@ -96,15 +96,15 @@ void Composer::setUpInstruments() {
     add("open hat", makeDrum(Drum::openHat, seed + 4), 26, 176);
     add("crash", makeDrum(Drum::crash, seed + 5), 28, 90);
     add("tom", makeDrum(Drum::tom, seed + 6), 50, 110);
-    add("bass", makeWave(t.bassWave, cyc * 2, seed + 7), 54, 128);
-    add("arp", makeWave(t.arpWave, cyc, seed + 8), 30, 84);
+    add("bass", makeWave(t.bassWave, cyc * 2), 54, 128);
+    add("arp", makeWave(t.arpWave, cyc), 30, 84);
     // A MOD's three octaves must hold the whole lead: a short cycle when its
     // lowest notes sit above C4, a longer one otherwise.
     int leadCycle = !mod ? 64 : tonic + semis(leadCenter - 6) >= 60 ? 16 : 32;
-    add("lead", makeWave(t.leadWave, leadCycle, seed + 9), 40, 112);
-    add("pad", makeWave(t.padWave, cyc, seed + 10), 22, 60);
-    add("counter", makeWave(t.counterWave, cyc, seed + 11), 24, 196);
-    if (spec.style == Style::ambient || spec.style == Style::melancholic) {
+    add("lead", makeWave(t.leadWave, leadCycle), 40, 112);
+    add("pad", makeWave(t.padWave, cyc), 22, 60);
+    add("counter", makeWave(t.counterWave, cyc), 24, 196);
+    if (hints.style == Style::ambient || hints.style == Style::melancholic) {
         song.instruments[bass - 1].sample.volume = scaled(60);
         song.instruments[lead - 1].sample.volume = scaled(std::min(64, int(std::lround(44 * presence[lead]))));
     }
@@ -118,7 +118,7 @@ void Composer::setUpInstruments() {
     };
     env(bass, {{0, 64}, {4, 56}, {24, 44}}, 2, 3000);
     env(arp, {{0, 64}, {3, 50}, {12, 36}, {40, 20}}, 3, 2400);
-    bool soft = spec.style == Style::ambient || spec.style == Style::melancholic;
+    bool soft = hints.style == Style::ambient || hints.style == Style::melancholic;
     env(lead, soft ? std::vector<EnvelopePoint>{{0, 20}, {6, 64}, {16, 54}, {60, 44}}
                    : std::vector<EnvelopePoint>{{0, 64}, {5, 54}, {20, 46}},
         soft ? 3 : 2, soft ? 900 : 1600);
@@ -174,14 +174,14 @@ void Composer::planForm(int patterns) {
     }
 
     // Progressions as scale degrees, one chord per bar.
-    bool major = spec.mode == Mode::major || spec.mode == Mode::lydian || spec.mode == Mode::mixolydian;
+    bool major = hints.mode == Mode::major || hints.mode == Mode::lydian || hints.mode == Mode::mixolydian;
     static const int majorVerse[][4] = {{0, 4, 5, 3}, {0, 5, 3, 4}, {0, 3, 5, 4}, {0, 2, 3, 4}, {0, 3, 0, 4}};
     static const int majorChorus[][4] = {{3, 4, 2, 5}, {5, 3, 0, 4}, {3, 0, 4, 5}, {0, 4, 5, 3}, {3, 4, 0, 4}};
     static const int minorVerse[][4] = {{0, 5, 2, 6}, {0, 3, 4, 0}, {0, 6, 5, 4}, {0, 5, 3, 4}, {0, 3, 6, 2}};
     static const int minorChorus[][4] = {{5, 6, 0, 0}, {5, 3, 0, 4}, {3, 6, 2, 5}, {5, 6, 2, 4}, {3, 4, 5, 4}};
     const int* vp = major ? majorVerse[rng.below(5)] : minorVerse[rng.below(5)];
     const int* cp = major ? majorChorus[rng.below(5)] : minorChorus[rng.below(5)];
-    if (spec.style == Style::funky) {
+    if (hints.style == Style::funky) {
         static const int vamp[4] = {0, 0, 3, 3};
         vp = vamp;
     }
@@ -206,7 +206,7 @@ void Composer::writeEnding() {
     // the tune ends once and for all.
     int bars = int(sections.size());
     int row = (bars - 2) * rowsPerBar;
-    int root = 36 + floorMod(spec.key - 36 + 48, 12);
+    int root = 36 + floorMod(hints.key - 36 + 48, 12);
     if (root < 38) root += 12;
     const Chord c = chordOn(0);
     note(row, chKick, kick, 60, 64);
@@ -217,11 +217,11 @@ void Composer::writeEnding() {
         Cell& a = at(r, chArp);
         a = Cell();
     }
-    int arpMidi = 57 + floorMod(spec.key - 57 + 48, 12);
+    int arpMidi = 57 + floorMod(hints.key - 57 + 48, 12);
     note(row, chArp, arp, arpMidi + c.third, mod ? -1 : 44);
     if (!mod) {
-        note(row, chPadA, pad, 60 + floorMod(spec.key, 12) + c.third - 12 * (floorMod(spec.key, 12) > 7), 44);
-        note(row, chPadB, pad, 60 + floorMod(spec.key, 12) + c.fifth - 12 * (floorMod(spec.key, 12) > 4), 40);
+        note(row, chPadA, pad, 60 + floorMod(hints.key, 12) + c.third - 12 * (floorMod(hints.key, 12) > 7), 44);
+        note(row, chPadB, pad, 60 + floorMod(hints.key, 12) + c.fifth - 12 * (floorMod(hints.key, 12) > 4), 40);
         for (int r = row + 1; r < totalRows; ++r) {
             at(r, chEcho) = Cell();
             at(r, chCounter) = Cell();
@@ -248,7 +248,7 @@ void Composer::writeEnding() {
 
 void Composer::planLift() {
     // Lively tunes lift their last chorus a whole step, if it comes back at all.
-    if (spec.style != Style::bouncy && spec.style != Style::driving) return;
+    if (hints.style != Style::bouncy && hints.style != Style::driving) return;
     int choruses = 0, last = -1;
     for (int b = 0; b < int(sections.size()); ++b)
         if (sections[b] == chorus && sectionStart[b] == b) ++choruses, last = b;
@@ -294,9 +294,9 @@ void Composer::buildPatterns() {
 }
 
 Song Composer::run() {
-    mod = spec.format == Format::mod;
-    song.format = spec.format;
-    song.title = spec.title.substr(0, 20);
+    mod = hints.format == Format::mod;
+    song.format = hints.format;
+    song.title = hints.title.substr(0, 20);
     song.channels = mod ? 4 : 10;
     if (mod) {
         chBass = 0, chKick = chSnare = chHat = 1, chLead = 2, chArp = 3;
@@ -306,34 +306,34 @@ Song Composer::run() {
     }
     // Pick ticks per row so that the tick rate stays near 50 Hz, which keeps
     // arpeggios and vibrato lively at every tempo.
-    int bestSpeed = 6, bestBpm = spec.tempo, bestScore = 1 << 30;
+    int bestSpeed = 6, bestBpm = hints.tempo, bestScore = 1 << 30;
     for (int sp = 3; sp <= 12; ++sp) {
-        int bpm = int(std::lround(spec.tempo * sp / 6.0));
+        int bpm = int(std::lround(hints.tempo * sp / 6.0));
         if (bpm < 32 || bpm > 255) continue;
         int score = std::abs(bpm - 135) + (sp == 6 ? 0 : 4);
         if (score < bestScore) bestScore = score, bestSpeed = sp, bestBpm = bpm;
     }
-    if (spec.speed > 0) {
-        bestSpeed = spec.speed;
-        bestBpm = std::clamp(int(std::lround(spec.tempo * spec.speed / 6.0)), 32, 255);
+    if (hints.speed > 0) {
+        bestSpeed = hints.speed;
+        bestBpm = std::clamp(int(std::lround(hints.tempo * hints.speed / 6.0)), 32, 255);
     }
     song.speed = bestSpeed;
     song.bpm = bestBpm;
-    if (!mod && spec.beats == 3) {
+    if (!mod && hints.beats == 3) {
         rowsPerBar = 12;
         cadenceRow = 4;
     }
     rowsPerPattern = rowsPerBar * barsPerPattern;
     double patternSeconds = rowsPerPattern * rowSeconds(song.speed, song.bpm);
-    int patterns = int(std::lround(spec.seconds / patternSeconds));
+    int patterns = int(std::lround(hints.seconds / patternSeconds));
     // The closing ritardando adds about half a bar.
     while (patterns * patternSeconds + patternSeconds / 6 > 178) --patterns;
     while (patterns * patternSeconds < 62) ++patterns;
     patterns = std::max(patterns, 4);
     totalRows = patterns * rowsPerPattern;
     timeline.assign(size_t(totalRows) * song.channels, Cell());
-    tonic = 62 + floorMod(spec.key - 2, 12);  // D4 .. C#5
-    leadCenter = spec.style == Style::ambient ? 5 : 4;
+    tonic = 62 + floorMod(hints.key - 2, 12);  // D4 .. C#5
+    leadCenter = hints.style == Style::ambient ? 5 : 4;
     // A chorus climbs up to eight steps above the centre: keep that below D6.
     while (tonic + semis(leadCenter + 8) > 86) tonic -= 12;
 
@@ -341,7 +341,7 @@ Song Composer::run() {
     planForm(patterns);
     planLift();
     motifA = makeMotif(0);
-    motifB = makeMotif(spec.style == Style::ambient ? 0 : 2);
+    motifB = makeMotif(hints.style == Style::ambient ? 0 : 2);
     motifC = makeMotif(1);
     writeDrums();
     writeBass();
@@ -359,7 +359,7 @@ Song Composer::run() {
 
 }  // namespace detail
 
-Song composeSong(const TuneSpec& spec) { return detail::Composer(spec).run(); }
+Song composeSong(const TuneHints& hints) { return detail::Composer(hints).run(); }
 
 bool parseStyle(const std::string& text, Style& style) {
     static const char* names[] = {"bouncy", "melancholic", "driving", "funky", "ambient", "epic"};

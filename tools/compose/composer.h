@@ -12,7 +12,7 @@ namespace compose {
 enum class Mode { major, minor, dorian, mixolydian, phrygian, lydian, harmonicMinor };
 enum class Style { bouncy, melancholic, driving, funky, ambient, epic };
 
-struct TuneSpec {
+struct TuneHints {
     std::string title;
     Format format = Format::mod;
     int tempo = 125;  // beats per minute, four rows to the beat
@@ -25,7 +25,7 @@ struct TuneSpec {
     int seconds = 120;  // wanted length; the song keeps to whole patterns
 };
 
-Song composeSong(const TuneSpec& spec);
+Song composeSong(const TuneHints& hints);
 
 // Name lookups for the command line and the roster; false when unknown.
 bool parseStyle(const std::string& text, Style& style);

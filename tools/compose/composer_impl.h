@@ -67,11 +67,11 @@ Traits traitsFor(Style s, uint64_t seed);
 
 class Composer {
 public:
-    explicit Composer(const TuneSpec& s) : spec(s), rng(s.seed), traits(traitsFor(s.style, s.seed)) {}
+    explicit Composer(const TuneHints& s) : hints(s), rng(s.seed), traits(traitsFor(s.style, s.seed)) {}
     Song run();
 
 private:
-    const TuneSpec& spec;
+    const TuneHints& hints;
     Rng rng;
     const Traits traits;
     Song song;
@@ -101,7 +101,7 @@ private:
     int scaled(int volume) const { return mod ? (volume * 13 + 8) / 16 : volume; }
     float presence[insCount + 1];  // per instrument: evens out how loud its wave sounds
     int semis(int step) const {
-        const int* sc = scales[int(spec.mode)];
+        const int* sc = scales[int(hints.mode)];
         return sc[floorMod(step, 7)] + 12 * floorDiv(step, 7);
     }
     Chord chordOn(int degree) const;

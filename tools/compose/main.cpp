@@ -29,28 +29,28 @@ bool save(const std::string& path, const Song& song) {
     return bool(f);
 }
 
-TuneSpec specFor(const CGRosterTune& t) {
-    TuneSpec spec;
-    spec.title = t.title;
-    spec.format = t.format == CGTuneFormat::mod ? Format::mod : Format::xm;
-    spec.tempo = t.bpm;
-    spec.speed = t.speed;
-    spec.key = t.key;
+TuneHints hintsFor(const CGRosterTune& t) {
+    TuneHints hints;
+    hints.title = t.title;
+    hints.format = t.format == CGTuneFormat::mod ? Format::mod : Format::xm;
+    hints.tempo = t.bpm;
+    hints.speed = t.speed;
+    hints.key = t.key;
     const Mode modes[] = {Mode::major, Mode::minor, Mode::dorian, Mode::mixolydian};
-    spec.mode = modes[int(t.mode)];
+    hints.mode = modes[int(t.mode)];
     const Style styles[] = {Style::bouncy, Style::melancholic, Style::driving, Style::funky, Style::ambient};
-    spec.style = styles[int(t.style)];
-    spec.seed = t.seed;
-    spec.seconds = t.seconds;
+    hints.style = styles[int(t.style)];
+    hints.seed = t.seed;
+    hints.seconds = t.seconds;
     // A waltz is in three.
-    if (spec.format == Format::xm && std::strstr(t.title, "waltz")) spec.beats = 3;
-    return spec;
+    if (hints.format == Format::xm && std::strstr(t.title, "waltz")) hints.beats = 3;
+    return hints;
 }
 
 int writeRoster(const std::string& dir) {
     for (const CGRosterTune& t : rosterTunes) {
         std::string path = dir + "/" + t.fileName;
-        if (!save(path, composeSong(specFor(t)))) {
+        if (!save(path, composeSong(hintsFor(t)))) {
             std::fprintf(stderr, "compose: cannot write %s\n", path.c_str());
             return 1;
         }
@@ -61,7 +61,7 @@ int writeRoster(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    TuneSpec spec;
+    TuneHints hints;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -71,36 +71,36 @@ int main(int argc, char** argv) {
             return dir.empty() ? usage() : writeRoster(dir);
         } else if (a == "--format") {
             std::string f = value();
-            if (f == "mod") spec.format = Format::mod;
-            else if (f == "xm") spec.format = Format::xm;
+            if (f == "mod") hints.format = Format::mod;
+            else if (f == "xm") hints.format = Format::xm;
             else return usage();
         } else if (a == "--style") {
-            if (!parseStyle(value(), spec.style)) return usage();
+            if (!parseStyle(value(), hints.style)) return usage();
         } else if (a == "--mode") {
-            if (!parseMode(value(), spec.mode)) return usage();
+            if (!parseMode(value(), hints.mode)) return usage();
         } else if (a == "--key") {
-            if (!parseKey(value(), spec.key)) return usage();
+            if (!parseKey(value(), hints.key)) return usage();
         } else if (a == "--tempo") {
-            spec.tempo = std::atoi(value().c_str());
+            hints.tempo = std::atoi(value().c_str());
         } else if (a == "--beats") {
-            spec.beats = std::atoi(value().c_str());
-            if (spec.beats != 3 && spec.beats != 4) return usage();
+            hints.beats = std::atoi(value().c_str());
+            if (hints.beats != 3 && hints.beats != 4) return usage();
         } else if (a == "--speed") {
-            spec.speed = std::atoi(value().c_str());
+            hints.speed = std::atoi(value().c_str());
         } else if (a == "--seed") {
-            spec.seed = std::strtoull(value().c_str(), nullptr, 10);
+            hints.seed = std::strtoull(value().c_str(), nullptr, 10);
         } else if (a == "--seconds") {
-            spec.seconds = std::atoi(value().c_str());
+            hints.seconds = std::atoi(value().c_str());
         } else if (a == "--title") {
-            spec.title = value();
+            hints.title = value();
         } else if (!a.empty() && a[0] != '-' && out.empty()) {
             out = a;
         } else {
             return usage();
         }
     }
-    if (out.empty() || spec.tempo < 40 || spec.tempo > 250) return usage();
-    if (!save(out, composeSong(spec))) {
+    if (out.empty() || hints.tempo < 40 || hints.tempo > 250) return usage();
+    if (!save(out, composeSong(hints))) {
         std::fprintf(stderr, "compose: cannot write %s\n", out.c_str());
         return 1;
     }

@@ -189,7 +189,7 @@ void Composer::writeLead() {
 
         // In the chorus a second voice doubles the long notes a third below.
         if (chCounter >= 0 && sections[n.row / rowsPerBar] == chorus && len >= 4) {
-            int cm = tonic + semis(n.step - 2) - 12 * (spec.style != Style::ambient);
+            int cm = tonic + semis(n.step - 2) - 12 * (hints.style != Style::ambient);
             if (c.raised && floorMod(n.step - 2, 7) == 6) ++cm;
             note(n.row, chCounter, counter, cm, 28);
             if (len < next - n.row || i + 1 == all.size()) cut(n.row + len, chCounter);
@@ -199,7 +199,6 @@ void Composer::writeLead() {
 
 void Composer::writeEcho() {
     int delay = traits.echoDelay;
-    int bars = int(sections.size());
     for (int row = 0; row + delay < totalRows; ++row) {
         int bar = (row + delay) / rowsPerBar;
         Section s = sections[bar];
@@ -230,7 +229,6 @@ void Composer::writeEcho() {
             }
         }
     }
-    (void)bars;
 }
 
 }  // namespace compose::detail

@@ -10,7 +10,7 @@ namespace compose::detail {
 void Composer::writeDrums() {
     const Traits& t = traits;
     int bars = int(sections.size());
-    bool soft = spec.style == Style::ambient;
+    bool soft = hints.style == Style::ambient;
     for (int b = 0; b < bars; ++b) {
         Section s = sections[b];
         int inSection = b - sectionStart[b];
@@ -28,7 +28,7 @@ void Composer::writeDrums() {
         if (s == intro && traits.introKind == 1 && inSection < 2) continue;
         if (s == intro) {
             if (inSection < 2) sn = rest;
-            if (inSection == 0 && spec.style != Style::driving) k = downbeat;
+            if (inSection == 0 && hints.style != Style::driving) k = downbeat;
         }
         if (s == breakdown) {
             k = inSection % 2 ? rest : downbeat;
@@ -36,9 +36,9 @@ void Composer::writeDrums() {
             h = rest;
             for (int r = soft ? 8 : 0; r < rowsPerBar; r += soft ? 16 : 4) h[r] = 'x';
         }
-        if (rowsPerBar == 16 && s == chorus && spec.style == Style::driving) {
+        if (rowsPerBar == 16 && s == chorus && hints.style == Style::driving) {
             h = "x.x.x.x.x.x.x.x.";
-        } else if (rowsPerBar == 16 && s == chorus && spec.style == Style::ambient) {
+        } else if (rowsPerBar == 16 && s == chorus && hints.style == Style::ambient) {
             k = "x.......x.......";
             sn = "........x.......";
         }
@@ -62,11 +62,11 @@ void Composer::writeDrums() {
             }
             if (k[r] == 'x') note(row, chKick, kick, 60, soft ? 44 : (mod ? 64 : 58));
             if (sn[r] == 'x') {
-                bool ghost = spec.style == Style::funky && r % 4 != 0;
+                bool ghost = hints.style == Style::funky && r % 4 != 0;
                 if (!mod || !at(row, chSnare).note) note(row, chSnare, snare, 60, ghost ? 22 : (soft ? 34 : 56));
             }
             if (h[r] == 'x' && (!mod || !at(row, chHat).note)) {
-                bool open = (spec.style == Style::driving && r % 4 == 2 && s == chorus) || r == openRow;
+                bool open = (hints.style == Style::driving && r % 4 == 2 && s == chorus) || r == openRow;
                 int vol = accent ? 40 : 28;
                 if (soft) vol -= 6;
                 note(row, chHat, open ? openHat : closedHat, 60, vol);
@@ -84,10 +84,10 @@ void Composer::writeBass() {
         if (s == outro && inSection >= 2) continue;
         if (s == intro && traits.introKind == 1 && inSection < 2) continue;
         const Chord& c = chords[b];
-        int root = 36 + floorMod(spec.key + c.root - 36 + 48, 12);  // C2..B2
+        int root = 36 + floorMod(hints.key + c.root - 36 + 48, 12);  // C2..B2
         if (root < 38) root += 12;                                   // keep the lowest notes audible
         int oct = root + 12, fifth = root + c.fifth, third = root + c.third;
-        int next = b + 1 < bars ? 36 + floorMod(spec.key + chords[b + 1].root, 12) : root;
+        int next = b + 1 < bars ? 36 + floorMod(hints.key + chords[b + 1].root, 12) : root;
         if (next < 38) next += 12;
         int row0 = b * rowsPerBar;
         int kind = traits.bassKind;
@@ -143,7 +143,7 @@ void Composer::writeBass() {
             if (kind == 0 || kind == 3) {
                 // Short notes: cut on the next tick rather than a whole row later.
                 if (mod)
-                    effect(row0 + ns[i].r, chBass, 0xE, 0xC0 | std::min(spec.style == Style::funky ? 3 : 4, song.speed - 1));
+                    effect(row0 + ns[i].r, chBass, 0xE, 0xC0 | std::min(hints.style == Style::funky ? 3 : 4, song.speed - 1));
                 else
                     cut(end, chBass);
             } else if (gap) {
@@ -161,7 +161,7 @@ void Composer::writeHarmony() {
         if (s == outro && inSection >= 2) continue;
         const Chord& c = chords[b];
         int row0 = b * rowsPerBar;
-        int root = 57 + floorMod(spec.key + c.root - 57 + 48, 12);  // A3..G#4
+        int root = 57 + floorMod(hints.key + c.root - 57 + 48, 12);  // A3..G#4
         int kind = traits.arpKind;
         bool echoHere = mod && s == breakdown;  // the arp channel carries the echo then
         bool waiting = s == intro && traits.introKind == 2 && inSection < 2;
@@ -170,11 +170,11 @@ void Composer::writeHarmony() {
                 // Chip chords: one note and the arpeggio effect on every row.
                 int param = (std::min(c.third, 15) << 4) | std::min(c.fifth, 15);
                 int step = (s == chorus) ? 4 : 8;
-                if (spec.style == Style::bouncy) step = s == chorus ? 2 : 4;
+                if (hints.style == Style::bouncy) step = s == chorus ? 2 : 4;
                 for (int r = 0; r < rowsPerBar; ++r) {
                     if (r % step == 0) note(row0 + r, chArp, arp, root);
                     effect(row0 + r, chArp, 0x0, param);
-                    if (step <= 4 && r % step == step - 1 && spec.style == Style::bouncy) {
+                    if (step <= 4 && r % step == step - 1 && hints.style == Style::bouncy) {
                         effect(row0 + r, chArp, 0xC, 0);  // gate the chord for bounce
                     }
                 }
@@ -182,10 +182,10 @@ void Composer::writeHarmony() {
                 // Broken chords, up and down.
                 const int shape[] = {0, 1, 2, 3, 2, 1, 2, 3};
                 const int tones[] = {0, c.third, c.fifth, 12};
-                int step = spec.style == Style::ambient ? 2 : (s == chorus ? 1 : 2);
+                int step = hints.style == Style::ambient ? 2 : (s == chorus ? 1 : 2);
                 for (int r = 0; r < rowsPerBar; r += step) {
                     int k = shape[(r / step) % 8];
-                    bool quiet = spec.style == Style::melancholic;
+                    bool quiet = hints.style == Style::melancholic;
                     int vol = mod ? -1 : (r % 4 == 0 ? (quiet ? 32 : 44) : (quiet ? 24 : 34));
                     note(row0 + r, chArp, arp, root + tones[k], vol);
                 }
@@ -203,8 +203,8 @@ void Composer::writeHarmony() {
         }
         if (mod) continue;
         // Pads: the third and fifth held through the bar, restruck on a new chord.
-        bool padOn = s == breakdown || s == chorus || s == outro || spec.style == Style::ambient ||
-                     spec.style == Style::melancholic || (s == verse && sectionIndex[b] > 0);
+        bool padOn = s == breakdown || s == chorus || s == outro || hints.style == Style::ambient ||
+                     hints.style == Style::melancholic || (s == verse && sectionIndex[b] > 0);
         if (!padOn) {
             if (b > 0 && at(row0 - rowsPerBar, chPadA).note) {
                 cut(row0, chPadA);
@@ -215,9 +215,9 @@ void Composer::writeHarmony() {
         bool same = b > 0 && chords[b - 1].root == c.root && at((b - 1) * rowsPerBar, chPadA).note &&
                     at((b - 1) * rowsPerBar, chPadA).note != noteOff;
         if (!same || inSection == 0) {
-            int base = 60 + floorMod(spec.key + c.root - 60 + 48, 12);
+            int base = 60 + floorMod(hints.key + c.root - 60 + 48, 12);
             // Pads carry an ambient tune, elsewhere they only fill.
-            int padVolume = spec.style == Style::ambient ? 42 : 34;
+            int padVolume = hints.style == Style::ambient ? 42 : 34;
             note(row0, chPadA, pad, base + c.third, padVolume);
             note(row0, chPadB, pad, base + c.fifth - 12 * (base + c.fifth > 74), padVolume - 4);
         }

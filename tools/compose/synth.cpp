@@ -47,8 +47,7 @@ void normalise(std::vector<double>& v, double peak) {
 
 }  // namespace
 
-Sample makeWave(Wave wave, int cycle, uint64_t seed) {
-    Rng rng(seed);
+Sample makeWave(Wave wave, int cycle) {
     std::vector<double> v;
     if (wave == Wave::pwm) {
         // The duty sweeps once around the loop, which gives the pulse its motion.
@@ -69,7 +68,6 @@ Sample makeWave(Wave wave, int cycle, uint64_t seed) {
     } else {
         for (int i = 0; i < cycle; ++i) v.push_back(basic(wave, (i + 0.5) / cycle));
     }
-    (void)rng;
     normalise(v, 0.95);
     Sample s;
     for (double x : v) s.data.push_back(toSample(x));

@@ -12,7 +12,7 @@ enum class Drum { kick, snare, closedHat, openHat, crash, tom };
 
 // A looped wave whose cycle is `cycle` samples long (a power of two from 16);
 // its relative note makes note 49 sound as middle C whatever the cycle.
-Sample makeWave(Wave wave, int cycle, uint64_t seed);
+Sample makeWave(Wave wave, int cycle);
 
 // A one-shot drum recorded at the rate that note 49 plays it.
 Sample makeDrum(Drum drum, uint64_t seed);

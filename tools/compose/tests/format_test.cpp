@@ -50,7 +50,7 @@ Song smallSong(Format format) {
     for (int i = 0; i < 3; ++i) {
         Instrument ins;
         ins.name = names[i];
-        ins.sample = makeWave(waves[i], 32, 1);
+        ins.sample = makeWave(waves[i], 32);
         ins.sample.name = names[i];
         s.instruments.push_back(ins);
     }
@@ -156,21 +156,21 @@ TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
         {Format::xm, Style::melancholic, Mode::minor, 96, 2, 140, 3},
     };
     for (const Case& c : cases) {
-        TuneSpec spec;
-        spec.title = "determinism";
-        spec.format = c.format;
-        spec.style = c.style;
-        spec.mode = c.mode;
-        spec.tempo = c.tempo;
-        spec.key = c.key;
-        spec.seconds = c.seconds;
-        spec.beats = c.beats;
-        spec.seed = 1234;
-        Song song = composeSong(spec);
+        TuneHints hints;
+        hints.title = "determinism";
+        hints.format = c.format;
+        hints.style = c.style;
+        hints.mode = c.mode;
+        hints.tempo = c.tempo;
+        hints.key = c.key;
+        hints.seconds = c.seconds;
+        hints.beats = c.beats;
+        hints.seed = 1234;
+        Song song = composeSong(hints);
         std::vector<uint8_t> bytes = writeSong(song);
-        EXPECT_EQ(bytes, writeSong(composeSong(spec)));
-        spec.seed = 1235;
-        EXPECT_NE(bytes, writeSong(composeSong(spec)));
+        EXPECT_EQ(bytes, writeSong(composeSong(hints)));
+        hints.seed = 1235;
+        EXPECT_NE(bytes, writeSong(composeSong(hints)));
 
         Loaded l(bytes);
         EXPECT_EQ(song.patterns[0].rows, c.beats * 16);
@@ -203,13 +203,13 @@ TEST(Composer, LeadStaysInKey) {
     };
     const int leadInstrument = 9;
     for (const Case& c : cases) {
-        TuneSpec spec;
-        spec.format = c.format;
-        spec.style = c.style;
-        spec.mode = c.mode;
-        spec.key = c.key;
-        spec.seed = 77;
-        Song song = composeSong(spec);
+        TuneHints hints;
+        hints.format = c.format;
+        hints.style = c.style;
+        hints.mode = c.mode;
+        hints.key = c.key;
+        hints.seed = 77;
+        Song song = composeSong(hints);
         ASSERT_EQ(song.instruments[leadInstrument - 1].name, "lead");
         // A lively tune may lift its last chorus a whole step: every pattern
         // keeps to the key or to the key a whole step up, and the tune starts in its key.
