@@ -424,3 +424,31 @@ TEST_F(Input, EndOfTuneMovesOnUnlessRepeatIsOn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Input, ViewWindowHandsEverythingOnInSkinCoordinates) {
+  recordSends();
+  HWND view = skin;  // any handle: the view procedure passes its own on
+  // View point (506, -51) is skin point (570, 40), the minimise button; the words wrap at 16 bits.
+  EXPECT_EQ(viewWindowProc(view, WM_MOUSEMOVE, 0, MAKELPARAM(506, 65485)), 0);
+  EXPECT_TRUE(uiState.hoverMinimise);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, WM_SKINREDRAW);
+  EXPECT_EQ(sent[0].lParam, MAKELPARAM(570, 40));
+
+  sent.clear();
+  viewWindowProc(view, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(0, 0));  // skin (64, 91): nothing there
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].message, WM_NCLBUTTONDOWN);
+
+  viewWindowProc(view, WM_KEYUP, 'R', 0);
+  EXPECT_TRUE(repeatOn);
+  EXPECT_EQ(viewWindowProc(view, WM_ERASEBKGND, 0, 0), 1);
+
+  // Destroying the view window never ends the program.
+  viewWindowProc(view, WM_DESTROY, 0, 0);
+  EXPECT_TRUE(queued().empty());
+}
+
+}  // namespace
