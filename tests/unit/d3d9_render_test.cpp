@@ -77,6 +77,42 @@ TEST_F(D3d9Render, TextureStageCombinerTable) {
   }
 }
 
+// ---- samplers ----
+
+// A black and a white texel stretched over the view: nearest sampling (also
+// for "none", which the scene asks for on devices without point filtering)
+// keeps the edge hard, linear sampling blends across it.
+TEST_F(D3d9Render, SamplerFiltersAndAddressing) {
+  const struct {
+    DWORD filter, address;
+    float u1;
+    int green[3];  // at x = 1, 7 and 9, where u = x / 16 × u1
+  } cases[] = {{D3DTEXF_POINT, D3DTADDRESS_WRAP, 1, {0, 0, 255}},
+               {D3DTEXF_NONE, D3DTADDRESS_WRAP, 1, {0, 0, 255}},
+               // Texel centres at u = 0.25 and 0.75: x = 7 lies 0.375 of the way, x = 9 0.625.
+               {D3DTEXF_LINEAR, D3DTADDRESS_CLAMP, 1, {0, 96, 159}},
+               {D3DTEXF_POINT, D3DTADDRESS_WRAP, 2, {0, 255, 0}},
+               {D3DTEXF_POINT, D3DTADDRESS_CLAMP, 2, {0, 255, 255}}};
+  IDirect3DTexture9* t = texture(2, 1, [](int x, int) { return x ? 0xFFFFFFFFu : 0xFF000000u; });
+  for (const auto& c : cases) {
+    clear(0xFF000000u);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTexture(0, t);
+    device->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+    device->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+    device->SetSamplerState(0, D3DSAMP_ADDRESSU, c.address);
+    quad(0, 0, 16, 16, 0xFFFFFFFFu, 0.5f, 0, 0, c.u1, 1);
+    read();
+    const int xs[3] = {1, 7, 9};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(at(xs[i], 8).g, c.green[i], 2)
+          << "filter " << c.filter << " address " << c.address << " u up to " << c.u1 << " at x " << xs[i];
+  }
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
 // ---- blending ----
 
 struct BlendCase {
@@ -483,6 +519,45 @@ TEST_F(D3d9Render, LightingTable) {
     read();
     expectNear(at(8, 8), c.want, 2, c.name);
   }
+}
+
+// The wave text: lit, without normals or colours, drawn through a stage that
+// selects the texture alone, shows the texture unchanged.
+TEST_F(D3d9Render, LitTexturedTextIgnoresTheLighting) {
+  IDirect3DTexture9* t = texture(1, 1, [](int, int) { return 0xC0D0D8DAu; });
+  D3DMATRIX projection = {};
+  projection._11 = projection._22 = 1;
+  projection._33 = 1000.0f / 999.0f;
+  projection._34 = 1;
+  projection._43 = -1000.0f / 999.0f;
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  device->SetTexture(0, t);
+  struct {
+    float x, y, z, u, v;
+  } v[4] = {{-40, 40, 20, 0, 0}, {40, 40, 20, 1, 0}, {40, -40, 20, 1, 1}, {-40, -40, 20, 0, 1}};
+  device->SetFVF(D3DFVF_XYZ | D3DFVF_TEX1);
+  ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, v, sizeof v[0]), D3D_OK);
+  read();
+  EXPECT_EQ(colourAt(8, 8), 0xC0D0D8DAu);
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
+TEST_F(D3d9Render, ClearOfRectanglesLeavesTheRest) {
+  const D3DRECT rects[2] = {{0, 0, 4, 4}, {10, 12, 16, 16}};
+  ASSERT_EQ(device->Clear(2, rects, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1, 0), D3D_OK);
+  read();
+  EXPECT_EQ(colourAt(3, 3), 0xFFFFFFFFu);
+  EXPECT_EQ(colourAt(4, 4), 0xFF000000u);
+  EXPECT_EQ(colourAt(10, 12), 0xFFFFFFFFu);
+  EXPECT_EQ(colourAt(9, 12), 0xFF000000u);
+  EXPECT_EQ(colourAt(10, 11), 0xFF000000u);
 }
 
 TEST_F(D3d9Render, UnlitAndPretransformedKeepTheVertexColour) {
