@@ -130,12 +130,21 @@ void Composer::planForm(int patterns) {
     std::vector<std::pair<Section, int>> form;  // kind, patterns
     form.push_back({intro, 1});
     int left = patterns - 2;
-    const std::pair<Section, int> body[] = {{verse, 2}, {chorus, 2}, {verse, 2}, {chorus, 2},
-                                            {breakdown, 1}, {chorus, 2}, {verse, 1}, {chorus, 2},
-                                            {breakdown, 1}, {verse, 2}, {chorus, 2}, {chorus, 2}};
+    // Three shapes of song: verses and choruses taking turns, an early
+    // breakdown, or a verse told in two halves.
+    using Part = std::pair<Section, int>;
+    static const std::vector<Part> shapes[3] = {
+        {{verse, 2}, {chorus, 2}, {verse, 2}, {chorus, 2}, {breakdown, 1}, {chorus, 2}, {verse, 1},
+         {chorus, 2}, {breakdown, 1}, {verse, 2}, {chorus, 2}, {chorus, 2}},
+        {{verse, 2}, {chorus, 2}, {breakdown, 1}, {verse, 2}, {chorus, 2}, {breakdown, 2}, {verse, 1},
+         {chorus, 2}, {chorus, 2}},
+        {{verse, 1}, {verse, 1}, {chorus, 2}, {verse, 2}, {chorus, 2}, {breakdown, 2}, {chorus, 2},
+         {verse, 2}, {chorus, 2}, {chorus, 2}},
+    };
+    const std::vector<Part>& body = shapes[traits.formKind];
     size_t i = 0;
     while (left > 0) {
-        auto part = body[i % (sizeof body / sizeof body[0])];
+        auto part = body[i % body.size()];
         // Whatever the length, the last word before the ending is a chorus,
         // and a chorus never just repeats the one before it.
         if (left <= 2 && part.first != chorus) {

@@ -60,6 +60,7 @@ struct Traits {
     int porta;           // percent of small steps slid
     int echoDelay;
     int introKind;  // 0 all together, 1 chords alone first, 2 drums and bass first
+    int formKind;   // which order of sections
 };
 
 // A style's defaults; the seed then picks among its variants.

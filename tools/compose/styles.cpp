@@ -8,22 +8,22 @@ Traits traitsFor(Style s, uint64_t seed) {
     static const Traits table[] = {
         // bouncy
         {"x.....x.x.......", "....x.......x...", "x.x.x.x.x.x.x.x.", Wave::pulse25, Wave::pulse12,
-         Wave::pulse50, Wave::softSquare, Wave::pulse25, 0, 0, {2, 5, 3, 2, 1, 1}, 45, 3, 10, 3, 0},
+         Wave::pulse50, Wave::softSquare, Wave::pulse25, 0, 0, {2, 5, 3, 2, 1, 1}, 45, 3, 10, 3, 0, 0},
         // melancholic
         {"x.........x.....", "........x.......", "x...x...x...x...", Wave::triangle, Wave::pulse25,
-         Wave::softSquare, Wave::supersaw, Wave::triangle, 5, 1, {6, 4, 1, 3, 1, 2}, 5, 4, 30, 4, 0},
+         Wave::softSquare, Wave::supersaw, Wave::triangle, 5, 1, {6, 4, 1, 3, 1, 2}, 5, 4, 30, 4, 0, 0},
         // driving
         {"x...x...x...x...", "....x.......x...", "..x...x...x...x.", Wave::saw, Wave::pulse25,
-         Wave::pwm, Wave::supersaw, Wave::pulse12, 1, 0, {2, 6, 3, 2, 1, 1}, 25, 3, 10, 3, 0},
+         Wave::pwm, Wave::supersaw, Wave::pulse12, 1, 0, {2, 6, 3, 2, 1, 1}, 25, 3, 10, 3, 0, 0},
         // funky
         {"x..x......x..x..", "....x..x.x..x..x", "xxxxxxxxxxxxxxxx", Wave::pulse25, Wave::pulse12,
-         Wave::saw, Wave::organ, Wave::pulse25, 3, 2, {2, 4, 4, 3, 3, 2}, 50, 3, 35, 3, 0},
+         Wave::saw, Wave::organ, Wave::pulse25, 3, 2, {2, 4, 4, 3, 3, 2}, 50, 3, 35, 3, 0, 0},
         // ambient
         {"x...............", "................", "....x.......x...", Wave::sine, Wave::triangle,
-         Wave::pwm, Wave::supersaw, Wave::softSquare, 4, 1, {6, 2, 0, 3, 1, 3}, 0, 3, 20, 6, 0},
+         Wave::pwm, Wave::supersaw, Wave::softSquare, 4, 1, {6, 2, 0, 3, 1, 3}, 0, 3, 20, 6, 0, 0},
         // epic
         {"x.x...x.x.x...x.", "....x.......x...", "x.x.x.x.x.x.x.x.", Wave::saw, Wave::pulse25,
-         Wave::supersaw, Wave::supersaw, Wave::pulse50, 1, 0, {3, 6, 2, 3, 1, 1}, 15, 4, 15, 3, 0},
+         Wave::supersaw, Wave::supersaw, Wave::pulse50, 1, 0, {3, 6, 2, 3, 1, 1}, 15, 4, 15, 3, 0, 0},
     };
     Traits t = table[int(s)];
 
@@ -79,6 +79,7 @@ Traits traitsFor(Style s, uint64_t seed) {
     t.bassKind = v.bassKind[pick.below(2)];
     t.echoDelay = v.echo[pick.below(2)];
     t.introKind = pick.below(3);
+    t.formKind = pick.below(3);
     return t;
 }
 
