@@ -61,7 +61,9 @@ start_disk() {
     cp "$f" "$WORK/run/music/"
     n=$((n + 1))
   done
-  (cd "$WORK/run" && SDL_AUDIODRIVER=dummy exec "$MUSICDISK" "$@" >"$WORK/disk.out" 2>"$WORK/disk.err") &
+  # SDL's disk driver writes what would have been heard into a file.
+  (cd "$WORK/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" \
+    exec "$MUSICDISK" "$@" >"$WORK/disk.out" 2>"$WORK/disk.err") &
   DISK_PID=$!
   PIDS+=("$DISK_PID")
   WINDOW=$(xdotool search --sync --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1)
@@ -113,6 +115,11 @@ differ() {
   local diff
   diff=$(compare -metric AE "$WORK/differ-a.png" "$WORK/differ-b.png" null: 2>&1 || true)
   [ "${diff%% *}" != "0" ]
+}
+
+# The loudest 16-bit sample the program has played so far.
+loudest_sample() {
+  od -An -td2 -v "$WORK/audio.raw" | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
 }
 
 # Clicks at a point of the skin, in skin coordinates.

@@ -1,4 +1,5 @@
-# The skin appears with its shape, the title line changes on B, Escape ends with 0.
+# The skin appears with its shape, a tune is heard, the title line changes on B,
+# the volume starts at 64, Escape ends with 0.
 source "$(dirname "$0")/lib.sh"
 start_display
 start_disk --forcegdi
@@ -14,6 +15,8 @@ sleep 0.5
 shoot "$WORK/after.png"
 differ "$WORK/before.png" "$WORK/after.png" 440x16+120+101 || fail "the title line did not change on B"
 
+[ "$(loudest_sample)" -gt 1000 ] || fail "no tune is heard"
+
 # The first pass set the volume to 64 through the slider; a press at its left end sets 0.
 shoot "$WORK/volume64.png"
 click_skin 216 430
@@ -22,5 +25,6 @@ shoot "$WORK/volume0.png"
 differ "$WORK/volume64.png" "$WORK/volume0.png" 130x22+218+422 || fail "the volume bar was not filled at start"
 
 quit_with_escape
-[ ! -s "$WORK/disk.err" ] || fail "unexpected output: $(cat "$WORK/disk.err")"
+# SDL's disk driver announces itself; nothing else may be said.
+if grep -v -e 'disk i/o audio driver' -e 'Writing to file' "$WORK/disk.err"; then fail "unexpected output"; fi
 echo "skin on screen: ok"
