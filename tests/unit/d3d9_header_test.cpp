@@ -1,3 +1,4 @@
+// Values of the 3D declarations that the program's behaviour depends on.
 #include <gtest/gtest.h>
 
 #include "platform/d3d9.h"
