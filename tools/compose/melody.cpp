@@ -191,7 +191,7 @@ void Composer::writeLead() {
         if (chCounter >= 0 && sections[n.row / rowsPerBar] == chorus && len >= 4) {
             int cm = tonic + semis(n.step - 2) - 12 * (hints.style != Style::ambient);
             if (c.raised && floorMod(n.step - 2, 7) == 6) ++cm;
-            note(n.row, chCounter, counter, cm, 28);
+            note(n.row, chCounter, counter, cm, 22);
             if (len < next - n.row || i + 1 == all.size()) cut(n.row + len, chCounter);
         }
     }
