@@ -2,6 +2,7 @@
 // output rate, falling back to SDL's dummy driver when no device opens so the
 // program runs the same without sound hardware.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,20 @@ SDL_AudioDeviceID device = 0;
 
 void SDLCALL pull(void*, Uint8* stream, int bytes) {
   soundRender(reinterpret_cast<std::int16_t*>(stream), bytes / 4);
+}
+
+// ALSA prints a screenful to stderr when it finds no card, before SDL moves
+// on; we say it in one line instead. SDL loads the same libasound, so quieting
+// it here quiets SDL's probe, and only for the probe.
+typedef void (*AlsaErrorHandler)(const char*, int, const char*, int, const char*, ...);
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void setAlsaErrors(bool quiet) {
+  static void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NOLOAD);
+  if (!alsa) alsa = dlopen("libasound.so.2", RTLD_LAZY);
+  if (!alsa) return;
+  auto set = reinterpret_cast<int (*)(AlsaErrorHandler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set) set(quiet ? quietAlsa : nullptr);
 }
 
 SDL_AudioDeviceID openDevice(int rate, SDL_AudioSpec& have) {
@@ -37,7 +52,9 @@ SDL_AudioDeviceID openDevice(int rate, SDL_AudioSpec& have) {
 int sdlOutputOpen(int rate, SoundOutputInfo& info) {
   SDL_AudioSpec have;
   SDL_zero(have);
+  setAlsaErrors(true);
   device = openDevice(rate, have);
+  setAlsaErrors(false);
   if (device == 0) {
     std::fprintf(stderr, "sound: no output device (%s); playing on the silent dummy driver\n", SDL_GetError());
     // Overrides SDL_AUDIODRIVER too; the hint is read only while starting up.
