@@ -59,7 +59,7 @@ void testingSetMessageBoxHook(int (*hook)(HWND__* owner, const char* text, const
 // Makes every UpdateLayeredWindow fail while set.
 void testingFailLayeredUpdates(bool fail);
 // Destroys every window without telling its procedure, forgets the classes,
-// empties the queues and takes back a posted quit.
+// empties the queues, takes back a posted quit and stops SDL's video.
 void testingResetWindows();
 
 // ---- sound (sound_openmpt.cpp) ----

@@ -665,4 +665,9 @@ void testingResetWindows() {
   inputQueue.clear();
   quitPosted = false;
   quitCode = 0;
+  // Later users of the process (the 3D device's tests) start video their own way.
+  if (videoState > 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  videoState = 0;
+  headless = false;
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }

@@ -9,8 +9,11 @@
 #include "app/shell_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "library/texts.h"
+#include "library/tune.h"
 #include "platform/testing.h"
 #include "player/player.h"
+#include "skin/ui_state.h"
 
 namespace {
 
@@ -35,10 +38,21 @@ struct Entry : ::testing::Test {
     gdiMode = false;
   }
   void TearDown() override {
+    unsetenv("SDL_OPENGL_LIBRARY");
+    unsetenv("SDL_AUDIODRIVER");
     testingFailLayeredUpdates(false);
     testingSetMessageBoxHook(nullptr);
     testingResetWindows();
     gdiMode = false;
+    // The process-wide state as it was at start, for whatever test comes next.
+    releaseSurfacePair(skinDC, skinBitmap);
+    releaseSurfacePair(compositionDC, compositionBitmap);
+    scrollerText.clear();
+    scrollerLength = 0;
+    comments.clear();
+    tunes.clear();
+    currentTune = firstTunePosition;
+    uiState = CGUiState{};
   }
 };
 

@@ -121,6 +121,12 @@ struct SkinWindow : ::testing::Test {
     gdiMode = false;
     repeatOn = false;
     uiState = CGUiState{};
+    // The process-wide texts and tune state as they were at start, for whatever test comes next.
+    scrollerText.clear();
+    scrollerLength = 0;
+    comments.clear();
+    scrollerTextWidth = -1;
+    currentTune = firstTunePosition;
   }
 
   static void make(HDC& dc, HBITMAP& bitmap, int width, int height) {
