@@ -1,5 +1,5 @@
-# The skin appears with its shape, a tune is heard, the title line changes on B,
-# the volume starts at 64, Escape ends with 0.
+# The skin appears with its shape, a tune is heard, a click on a line and key B
+# change the title line, the volume starts at 64, Escape ends with 0.
 source "$(dirname "$0")/lib.sh"
 start_display
 start_disk --forcegdi
@@ -16,6 +16,13 @@ shoot "$WORK/after.png"
 differ "$WORK/before.png" "$WORK/after.png" 440x16+120+101 || fail "the title line did not change on B"
 
 [ "$(loudest_sample)" -gt 1000 ] || fail "no tune is heard"
+
+# A click on the line below the current one (16 pixels lower) picks that tune.
+shoot "$WORK/before-click.png"
+click_skin 360 216
+sleep 0.5
+shoot "$WORK/after-click.png"
+differ "$WORK/before-click.png" "$WORK/after-click.png" 440x16+120+101 || fail "a click on a line did not pick it"
 
 # The first pass set the volume to 64 through the slider; a press at its left end sets 0.
 shoot "$WORK/volume64.png"
