@@ -16,6 +16,7 @@
 #include "player/player.h"
 #include "skin/gdi_tick.h"
 #include "skin/ui_state.h"
+#include "visual/frame.h"
 
 std::int32_t viewX = 0;
 std::int32_t viewY = 0;
@@ -44,6 +45,7 @@ void shutDown(CGClock* clock) {
   delete playlistFont;
   playlistFont = nullptr;
   releaseDeviceResources();
+  releaseDevice();
   releaseStripSurfaces();
 }
 
@@ -76,7 +78,10 @@ int runMainLoop(CGClock& clock) {
     }
     Sleep(10);
     float t = static_cast<float>(clock.elapsedMs());
-    if (gdiMode) gdiTick(t);
+    if (gdiMode)
+      gdiTick(t);
+    else
+      frame3D(t);
     endOfTuneTest();
   }
   return static_cast<int>(msg.wParam);

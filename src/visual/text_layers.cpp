@@ -1,0 +1,124 @@
+// The 3D text layers; they also move the comment, the playlist glide and the
+// scroller on by one frame.
+#include "visual/text_layers.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "gfx/device_state.h"
+#include "gfx/scene.h"
+#include "library/texts.h"
+#include "library/tune.h"
+#include "player/player.h"
+#include "platform/win32.h"
+#include "skin/gdi_tick.h"
+#include "skin/ui_state.h"
+#include "visual/text_draw.h"
+
+namespace {
+
+// Single-precision constants widened to double: the animation depends on them.
+constexpr double commentSpeed = 0.05000000074505806;   // pixels per millisecond
+constexpr double scrollerSpeed = 0.07000000029802322;  // faster than in GDI mode
+constexpr float singlePi = 3.1415927f;
+constexpr std::int32_t noFade = 65000;
+constexpr float scrollerOrigin = 605.0f;
+constexpr std::uint32_t lineColour = 0x00C6CED0u;
+constexpr std::uint32_t scrollerColour = 0x00E4ECEEu;
+
+// The sines of the playlist take single-precision arguments.
+double sinOfSingle(double argument) { return std::sin(static_cast<double>(static_cast<float>(argument))); }
+
+bool halted() { return player && player->isHalted(); }
+
+void commentLine(float level, float t) {
+  uiState.commentPos = static_cast<float>(uiState.commentPos - commentSpeed * t);
+  if (uiState.commentPos < -(uiState.commentWidth + 400.0f) || uiState.commentPos > 0.0f) uiState.commentPos = 0.0f;
+  if (playlistCount() == 0) return;
+  const CGString& comment = commentOf(*playlist[currentTune]);
+  drawWaveText(comment.data, uiState.commentPos + 200.0f, 110.0f, uiState.commentPos / 10.0f, 2.0f,
+               10.0f * level);
+}
+
+// Its own line of the playlist, as the GDI composition builds it.
+void playlistLine(CGString& line, CGTune& tune) {
+  line.assign(tune.artist.toLower());
+  line.append(CGString::view(" - ")).append(tune.title.toLower());
+}
+
+void playlistLines(CGString& line) {
+  const std::int32_t n = playlistCount();
+  const std::int32_t k = currentTune;
+  for (std::int32_t i = 0; i < n; ++i) {
+    CGTune& tune = *playlist[i];
+    playlistLine(line, tune);
+    double x = 250 + 10 * sinOfSingle(3.0 * singlePi * (static_cast<double>(i - k) / n)) +
+               5 * sinOfSingle(GetTickCount() / 1000.0 + i);
+    const double y = 101 + 16.0 * (i - k) + uiState.listOffset;
+    if (i == k) {
+      x += 8 * sinOfSingle(GetTickCount() / 500.0);
+      drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFFu,
+                   400 - static_cast<std::int32_t>(x));
+    } else {
+      // Neighbours fade with their distance from the current line and while the list glides.
+      double a = i < k ? y - 20 : 215 - y;
+      double alpha = a - std::fabs(static_cast<double>(uiState.listOffset));
+      if (alpha < 0) alpha = 0;
+      if (alpha > 255) alpha = 255;
+      const std::uint32_t shade = static_cast<std::uint32_t>(alpha) << 24;
+      const std::int32_t fade = 430 - static_cast<std::int32_t>(x);
+      drawTextLine(line.data, 0, line.length, static_cast<float>(x + 1), static_cast<float>(y + 1), shade, fade);
+      drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), shade + lineColour,
+                   fade);
+    }
+    tune.screenX = static_cast<float>(x);
+    tune.screenY = static_cast<float>(y);
+  }
+}
+
+void titleLine(CGString& line) {
+  const CGTune& tune = *playlist[currentTune];
+  line.assign(tune.artist);
+  line.append(CGString::view(" - ")).append(tune.title);
+  drawTextLine(line.data, 0, line.length, 18.0f, 11.0f, 0xFF000000u, noFade);
+  drawTextLine(line.data, 0, line.length, 17.0f, 10.0f, 0xFF000000u + lineColour, noFade);
+}
+
+void scroller(float level, float t) {
+  if (uiState.scrubSpeed != 0.0f)
+    uiState.scrollerPos += uiState.scrubSpeed * t;
+  else if (!halted())
+    uiState.scrollerPos = static_cast<float>(uiState.scrollerPos - scrollerSpeed * t);
+  if (uiState.scrollerPos > 0.0f || uiState.scrollerCursor.first >= scrollerLength) {
+    uiState.scrollerPos = 0.0f;
+    uiState.scrollerCursor = CGLineCursor{0, 0, 0.0f};
+  }
+  // Clamped: past a level of about 0.8 the byte would wrap and hide the text on loud frames.
+  std::int32_t brightness = static_cast<std::int32_t>(255 * level + 50);
+  if (brightness > 255) brightness = 255;
+  if (brightness < 0) brightness = 0;
+  const std::uint32_t shade = static_cast<std::uint32_t>(brightness) << 24;
+  const std::int32_t first = uiState.scrollerCursor.first;
+  drawTextLine(scrollerText.data, first, scrollerLength, uiState.scrollerPos + scrollerOrigin + 1.0f, 216.0f, shade,
+               noFade);
+  CGLineCursor r = drawTextLine(scrollerText.data, first, scrollerLength, uiState.scrollerPos + scrollerOrigin,
+                                215.0f, shade + scrollerColour, noFade);
+  uiState.scrollerCursor = r;
+  uiState.scrollerPos += r.advance;
+}
+
+}  // namespace
+
+void drawTextLayers(float level, float t) {
+  // Kept between frames: its buffer grows once and is then reused.
+  static CGString line;
+  device->SetTexture(0, commentFontTexture);
+  commentLine(level, t);
+  uiState.listOffset = glideListOffset(uiState.listOffset, t);
+  device->SetTexture(0, playlistFontTexture);
+  if (playlistCount() > 0) {
+    playlistLines(line);
+    titleLine(line);
+  }
+  scroller(level, t);
+}
