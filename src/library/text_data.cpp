@@ -233,7 +233,7 @@ const char* const commentTexts[30] = {
     "stubborn and steady. It is the longest workout the old tracker has had from me in years.",
     // 28
     "Winter Orchard ends my little set. F major, slow, 74 beats per minute, with pads made of "
-    "looped single-cycle waves and a melody that takes its time. Picture bare apple trees under "
+    "two slightly detuned saws and a melody that takes its time. Picture bare apple trees under "
     "snow, with the promise of spring somewhere inside them. Thanks for listening to all four of "
     "them, it means a lot. Now go and play something by Zindle, who never says a word but always "
     "makes me smile.",
