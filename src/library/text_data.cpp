@@ -148,7 +148,7 @@ const char* const commentTexts[30] = {
     "for everyone who kept the channel warm while I was away. Thank you for letting me back in. "
     "It feels like I never left.",
     // 4
-    "Rubber Boots: D dorian, a slap bass on square waves and a hi-hat that refuses to sit still. "
+    "Rubber Boots: D dorian, a slap bass on square waves and a groove that refuses to sit still. "
     "Stomp along.",
     // 5
     "Candlewick is slow on purpose. Dim the lights and let it burn.",
