@@ -308,8 +308,6 @@ void dropMessagesFor(HWND window) {
 
 }  // namespace
 
-// ---------------------------------------------------------------------------
-
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
   if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) return 0;
   for (const WindowClass& c : classes)
@@ -637,8 +635,6 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC s
   window->hasPicture = true;
   return TRUE;
 }
-
-// ---------------------------------------------------------------------------
 
 SDL_Window* sdlWindowOf(HWND window) { return isLive(window) ? window->sdl : nullptr; }
 

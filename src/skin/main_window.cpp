@@ -132,6 +132,7 @@ void onClick(LPARAM lParam) {
     unsigned b = (x - 494) / 14;
     if (b < 5) SendMessageA(mainWindow, WM_KEYUP, transportKeys[b], lParam);
   } else if (y >= 132 && y <= 305 && clickPlaylist(static_cast<int>(x), static_cast<int>(y))) {
+    // An entry was picked; a press in the band between lines falls through to the drag.
   } else if (overMinimise(x, y)) {
     SendMessageA(mainWindow, WM_MOUSEMOVE, 0, 0);
     ShowWindow(mainWindow, SW_MINIMIZE);
