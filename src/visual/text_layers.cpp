@@ -60,12 +60,7 @@ void playlistLines(CGString& line) {
       drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFFu,
                    400 - static_cast<std::int32_t>(x));
     } else {
-      // Neighbours fade with their distance from the current line and while the list glides.
-      double a = i < k ? y - 20 : 215 - y;
-      double alpha = a - std::fabs(static_cast<double>(uiState.listOffset));
-      if (alpha < 0) alpha = 0;
-      if (alpha > 255) alpha = 255;
-      const std::uint32_t shade = static_cast<std::uint32_t>(alpha) << 24;
+      const std::uint32_t shade = static_cast<std::uint32_t>(playlistAlpha(i < k, y, uiState.listOffset)) << 24;
       const std::int32_t fade = 430 - static_cast<std::int32_t>(x);
       drawTextLine(line.data, 0, line.length, static_cast<float>(x + 1), static_cast<float>(y + 1), shade, fade);
       drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), shade + lineColour,
@@ -93,11 +88,7 @@ void scroller(float level, float t) {
     uiState.scrollerPos = 0.0f;
     uiState.scrollerCursor = CGLineCursor{0, 0, 0.0f};
   }
-  // Clamped: past a level of about 0.8 the byte would wrap and hide the text on loud frames.
-  std::int32_t brightness = static_cast<std::int32_t>(255 * level + 50);
-  if (brightness > 255) brightness = 255;
-  if (brightness < 0) brightness = 0;
-  const std::uint32_t shade = static_cast<std::uint32_t>(brightness) << 24;
+  const std::uint32_t shade = static_cast<std::uint32_t>(scrollerAlpha(level)) << 24;
   const std::int32_t first = uiState.scrollerCursor.first;
   drawTextLine(scrollerText.data, first, scrollerLength, uiState.scrollerPos + scrollerOrigin + 1.0f, 216.0f, shade,
                noFade);
@@ -108,6 +99,21 @@ void scroller(float level, float t) {
 }
 
 }  // namespace
+
+int playlistAlpha(bool aboveCurrent, double y, float listOffset) {
+  double alpha = (aboveCurrent ? y - 20 : 215 - y) - std::fabs(static_cast<double>(listOffset));
+  if (alpha < 0) alpha = 0;
+  if (alpha > 255) alpha = 255;
+  return static_cast<int>(alpha);
+}
+
+int scrollerAlpha(float level) {
+  // Clamped: past a level of about 0.8 the byte would wrap and hide the text on loud frames.
+  double brightness = 255.0 * level + 50.0;
+  if (brightness > 255) brightness = 255;
+  if (brightness < 0) brightness = 0;
+  return static_cast<int>(brightness);
+}
 
 void drawTextLayers(float level, float t) {
   // Kept between frames: its buffer grows once and is then reused.
