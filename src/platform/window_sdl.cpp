@@ -83,6 +83,20 @@ HWND windowOfSdl(Uint32 id) {
 }
 
 bool layered(HWND window) { return (window->exStyle & WS_EX_LAYERED) != 0; }
+bool toolWindow(HWND window) { return (window->exStyle & WS_EX_TOOLWINDOW) != 0; }
+
+// Tool windows go with the skin: hidden while it is minimised, back when it returns.
+void followIconicState(HWND window, bool iconic) {
+  if (toolWindow(window)) return;
+  for (HWND w : windows) {
+    if (!toolWindow(w) || !w->sdl || !w->visible || w->shown != iconic) continue;
+    if (iconic)
+      SDL_HideWindow(w->sdl);
+    else
+      SDL_ShowWindow(w->sdl);
+    w->shown = !iconic;
+  }
+}
 
 void createSdlWindow(HWND window) {
   if (window->sdl || !videoReady()) return;
@@ -101,8 +115,16 @@ void createSdlWindow(HWND window) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
   } else {
     if (window->style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
-    window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, window->width,
-                                   window->height, flags);
+    if (toolWindow(window)) {
+      flags |= SDL_WINDOW_SKIP_TASKBAR;
+      // The 3D view: one that can take a GL context lets the device swap into
+      // it with the display's refresh; without GL it stays a plain window.
+      window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, window->width,
+                                     window->height, flags | SDL_WINDOW_OPENGL);
+    }
+    if (!window->sdl)
+      window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, window->width,
+                                     window->height, flags);
   }
   if (!window->sdl) return;
   SDL_SetWindowPosition(window->sdl, window->x, window->y);
@@ -221,8 +243,12 @@ void translateWindowEvent(const SDL_WindowEvent& e) {
         queueInput(window, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2));
       }
       break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      followIconicState(window, true);
+      break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
     case SDL_WINDOWEVENT_RESTORED:
+      followIconicState(window, false);
       queueInput(window, WM_ACTIVATE, WA_ACTIVE, 0);
       break;
     case SDL_WINDOWEVENT_EXPOSED:

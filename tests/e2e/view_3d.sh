@@ -1,6 +1,7 @@
 # In 3D mode the view window lies over the skin's screen area and moves, the
 # picture changes from frame to frame, B changes the title line in the view,
-# a drag takes the view along, Escape ends with 0.
+# a drag takes the view along, it hides with the minimised skin, Escape ends
+# with 0.
 source "$(dirname "$0")/lib.sh"
 start_display
 start_disk
@@ -55,6 +56,18 @@ read -r x1 y1 < <(window_position)
 [ $((x1 - x0)) = 60 ] && [ $((y1 - y0)) = 40 ] || fail "moved by $((x1 - x0)),$((y1 - y0)) instead of 60,40"
 check_view_over_skin "after a drag"
 
+quit_with_escape
+
+# Under a window manager the view goes with the minimised skin and comes back with it.
+start_window_manager
+start_disk
+check_view_over_skin "under a window manager"
+click_skin 570 40
+sleep 0.5
+[ -z "$(view_position)" ] || fail "the view stays while the skin is minimised"
+xdotool windowactivate "$WINDOW"
+sleep 0.5
+check_view_over_skin "after the restore"
 quit_with_escape
 if grep -v -e 'disk i/o audio driver' -e 'Writing to file' "$WORK/disk.err"; then fail "unexpected output"; fi
 echo "view in 3D mode: ok"

@@ -64,6 +64,21 @@ struct Entry3D : ::testing::Test {
     uiState = CGUiState{};
   }
 
+  // A device of its own for a moment, so that the GL libraries stay loaded
+  // and the leak check can still name them when the program's device is gone.
+  static void keepGlLibrariesLoaded() {
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    ASSERT_NE(d3d, nullptr);
+    D3DPRESENT_PARAMETERS p = D3d9Fixture::params(8, 8);
+    IDirect3DDevice9* own = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
+                                &own),
+              D3D_OK);
+    testingKeepGlLibrariesLoaded();
+    own->Release();
+    d3d->Release();
+  }
+
   // The title line is white where the GDI composition drew it; in 3D mode
   // the composition never holds it.
   static int whiteInTitleLine() {
@@ -93,6 +108,7 @@ TEST_F(Entry3D, WithoutOpenGlTheD3dBoxComesOnceAndTheSkinIsComposed) {
 }
 
 TEST_F(Entry3D, AFailedSceneShowsItsBoxOnceAndTheGdiSetUpRunsAgain) {
+  keepGlLibrariesLoaded();
   testingFailLayeredUpdates(true);
   EXPECT_EQ(runMusicDisk(CGString::view("")), 7);
   ASSERT_EQ(boxes.size(), 1u);

@@ -343,7 +343,10 @@ TEST_F(TextLine, FadeTakesEachOvershootOffTheDoubledAlpha) {
 }
 
 TEST_F(Frame3D, ALostDeviceIsResetAndEverythingBuiltAgain) {
-  CGFx* oldEffect = effects[0];
+  // A marked stand-in for the first effect: the rebuild must replace it.
+  struct Marked : CGFx {};
+  delete effects[0];
+  effects[0] = new Marked;
   uiState.introPending = false;
   uiState.effectIndex = 3;
   // A hover patch in the composition, which the rebuild must wipe.
@@ -370,7 +373,7 @@ TEST_F(Frame3D, ALostDeviceIsResetAndEverythingBuiltAgain) {
   frame();
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
   ASSERT_EQ(effects.count, 6);
-  EXPECT_NE(effects[0], oldEffect) << "fresh effects";
+  EXPECT_EQ(dynamic_cast<Marked*>(effects[0]), nullptr) << "fresh effects";
   EXPECT_NE(playlistFont, nullptr) << "fresh fonts; the leak check sees the old ones deleted";
   EXPECT_EQ(uiState.effectIndex, 3);
   EXPECT_TRUE(uiState.introPending);
