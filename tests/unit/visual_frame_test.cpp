@@ -84,6 +84,7 @@ struct Frame3D : ::testing::Test {
 
   void TearDown() override {
     testingSetFrameLevel(nullptr);
+    testingFailLayeredUpdates(false);
     destroyEffects();
     delete playlistFont;
     playlistFont = nullptr;
@@ -403,6 +404,69 @@ TEST_F(Frame3D, ATuneChangeSwitchesToTheNextEffectWithItsIntro) {
     SendMessageA(mainWindow, WM_KEYUP, 'B', 0);
     EXPECT_FALSE(uiState.switchEffect);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Records what the frame hands the effect.
+struct Recording : CGFx {
+  int* outroFrames;
+  float* lastLevel;
+  Recording(int* frames, float* level) : outroFrames(frames), lastLevel(level) {}
+  void drawFrame(float level, float) override { *lastLevel = level; }
+  bool drawOutro(float level, float) override {
+    *lastLevel = level;
+    return ++*outroFrames < 3;
+  }
+};
+
+TEST_F(Frame3D, TheEffectHearsTheMusicWhileTheTextsSeeTheHalt) {
+  float heard = -1;
+  int outro = 0;
+  destroyEffects();
+  *effects.insertAt(0, 1) = new Recording(&outro, &heard);
+  record.paused = true;
+  level = 0.5f;
+  frame();
+  EXPECT_EQ(heard, 0.5f);
+  // No flash although the level is loud: the halt tint alone darkens the glass.
+  CGPixel s = skinAt(100, 100), got = picture.at(100, 100);
+  ASSERT_TRUE(glass(100, 100));
+  EXPECT_NEAR(got.r, std::min(255, square(0x37) + square(s.r)), 2);
+  EXPECT_NEAR(got.g, square(s.g), 2);
+}
+
+TEST_F(Frame3D, ALossDuringAnOutroLetsTheFreshEffectFinishIt) {
+  uiState.introPending = false;
+  uiState.effectIndex = 2;
+  uiState.switchEffect = true;
+  frame3D(50);  // the outro is under way
+  testingLoseDevice(device);
+  testingRegainDevice(device);
+  frame3D(50);
+  EXPECT_TRUE(uiState.switchEffect) << "tested before the pending intro";
+  EXPECT_EQ(uiState.effectIndex, 2);
+  int frames = 0;
+  while (uiState.switchEffect && ++frames < 400) frame3D(50);
+  EXPECT_EQ(uiState.effectIndex, 3);
+  EXPECT_TRUE(uiState.introPending);
+}
+
+TEST_F(Frame3D, AFailedRebuildIsTriedAgainEachFrame) {
+  testingLoseDevice(device);
+  testingRegainDevice(device);
+  testingFailLayeredUpdates(true);  // the skin step of the rebuild fails
+  frame3D(16);
+  frame3D(16);
+  EXPECT_EQ(effects.count, 6) << "the old list stays, undrawn";
+  testingFailLayeredUpdates(false);
+  uiState.introPending = false;
+  frame();
+  EXPECT_TRUE(uiState.introPending);
+  CGPixel corner = picture.at(0, 0), s = skinAt(0, 0);
+  EXPECT_EQ(D3DCOLOR_XRGB(corner.r, corner.g, corner.b), D3DCOLOR_XRGB(s.r, s.g, s.b));
 }
 
 }  // namespace
