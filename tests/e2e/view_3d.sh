@@ -7,14 +7,21 @@ start_display
 start_disk
 
 # The view: a 520 x 245 window of its own at the skin's (64, 91).
-view_position() {
+view_id() {
   local id
-  for id in $(xwininfo -root -tree | awk '/ 520x245\+/ {print $1}'); do
-    if xwininfo -id "$id" | grep -q 'Map State: IsViewable'; then
-      xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
+  # The program's own windows only: a window manager adds frames of the same size.
+  for id in $(xdotool search --classname musicdisk); do
+    if xwininfo -id "$id" | awk '/Width:/ {w=$2} /Height:/ {h=$2} /Map State:/ {m=$3} END {exit !(w == 520 && h == 245 && m == "IsViewable")}'; then
+      echo "$id"
       return
     fi
   done
+}
+view_position() {
+  local id
+  id=$(view_id)
+  [ -n "$id" ] || return 0
+  xwininfo -id "$id" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}'
 }
 check_view_over_skin() {
   local sx sy vx vy
@@ -62,6 +69,16 @@ quit_with_escape
 start_window_manager
 start_disk
 check_view_over_skin "under a window manager"
+view=$(view_id)
+xprop -id "$view" _NET_WM_STATE | grep -q _NET_WM_STATE_SKIP_TASKBAR || fail "the view is in the task list"
+# Activating the skin with a click outside the view keeps the view on top.
+click_skin 300 460
+sleep 0.5
+stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | tr -d ',' | awk '{for (i = 5; i <= NF; i++) print $i}')
+skin_at=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$WINDOW")\$" | cut -d: -f1)
+view_at=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$view")\$" | cut -d: -f1)
+[ -n "$skin_at" ] && [ -n "$view_at" ] && [ "$view_at" -gt "$skin_at" ] ||
+  fail "the view is not above the skin: $(echo $stacking)"
 click_skin 570 40
 sleep 0.5
 [ -z "$(view_position)" ] || fail "the view stays while the skin is minimised"
