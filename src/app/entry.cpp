@@ -106,8 +106,10 @@ int runMusicDisk(const CGString& commandLine) {
 
   if (!gdiMode && createDevice() != 0) fallBackToGdi("unable to init d3d -- falling back to gdi only");
   if (setUpScene() != 0) {
-    fallBackToGdi("unable to init scene -- falling back to gdi only");
+    // The device draws into the view window, so it goes before the window does.
     releaseDeviceResources();
+    releaseDevice();
+    fallBackToGdi("unable to init scene -- falling back to gdi only");
     // The 2D mode needs its fonts and surfaces, which the failed set-up never made.
     if (setUpScene() != 0) {
       std::fprintf(stderr, "musicdisk: cannot show the skin\n");

@@ -22,9 +22,11 @@
 namespace {
 
 std::vector<std::string> boxes;
+bool deviceAtBox = false;
 
 int recordBox(HWND, const char* text, const char* caption, unsigned) {
   boxes.push_back(std::string(caption) + ": " + text);
+  deviceAtBox = device != nullptr;
   testingFailLayeredUpdates(false);
   PostQuitMessage(7);  // ends the loop once the queue is drained
   return IDOK;
@@ -116,7 +118,8 @@ TEST_F(Entry3D, AFailedSceneShowsItsBoxOnceAndTheGdiSetUpRunsAgain) {
   EXPECT_TRUE(gdiMode);
   EXPECT_EQ(viewWindow, nullptr);
   EXPECT_EQ(skinTexture, nullptr) << "the 3D resources are released";
-  EXPECT_EQ(device, nullptr) << "released at shutdown";
+  // Guards against a device left drawing into the destroyed view window.
+  EXPECT_FALSE(deviceAtBox) << "the device goes before the view window";
   EXPECT_GT(whiteInTitleLine(), 20);
 }
 

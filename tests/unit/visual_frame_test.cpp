@@ -350,12 +350,13 @@ TEST_F(Frame3D, ALostDeviceIsResetAndEverythingBuiltAgain) {
   effects[0] = new Marked;
   uiState.introPending = false;
   uiState.effectIndex = 3;
-  // A hover patch in the composition, which the rebuild must wipe.
+  // A hover and a volume patch in the composition, which the rebuild must wipe.
   std::vector<std::uint8_t> clean(640 * 480 * 4), patched(clean.size()), after(clean.size());
   GetBitmapBits(compositionBitmap, static_cast<LONG>(clean.size()), clean.data());
   SendMessageA(mainWindow, WM_MOUSEMOVE, 0, MAKELPARAM(570, 40));
+  SendMessageA(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 430));
   GetBitmapBits(compositionBitmap, static_cast<LONG>(patched.size()), patched.data());
-  EXPECT_NE(clean, patched) << "the minimise button lights up in the composition";
+  EXPECT_NE(clean, patched) << "the minimise button and the volume bar light up";
 
   testingLoseDevice(device);
   frame3D(16);  // draws nothing, harmlessly
