@@ -471,3 +471,26 @@ TEST_F(Frame3D, AFailedRebuildIsTriedAgainEachFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Frame3D, ALostContextIsMadeAgainAndTheFrameDrawsAsBefore) {
+  destroyEffects();
+  frame();
+  const std::vector<std::uint8_t> before = picture.bytes;
+  testingLoseContext(device);
+  frame3D(0);
+  testingRegainDevice(device);
+  frame(0);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  // The playlist sways with the clock; everything left of it is as before.
+  int differing = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < 200; ++x)
+      for (int k = 0; k < 3; ++k)
+        differing += before[(static_cast<size_t>(y) * kWidth + x) * 4 + k] !=
+                     picture.bytes[(static_cast<size_t>(y) * kWidth + x) * 4 + k];
+  EXPECT_EQ(differing, 0);
+}
+
+}  // namespace
