@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/clock.h"
+#include "app/frame_counter.h"
 #include "app/shell_state.h"
 #include "app/windows.h"
 #include "core/cg_array.h"
@@ -82,12 +83,14 @@ int runMainLoop(CGClock& clock) {
       gdiTick(t);
     else
       frame3D(t);
+    frameCounterTick();
     endOfTuneTest();
   }
   return static_cast<int>(msg.wParam);
 }
 
 int runMusicDisk(const CGString& commandLine) {
+  frameCounterStart();
   viewX = 64;
   viewY = 91;
   viewWidth = 520;

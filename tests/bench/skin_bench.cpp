@@ -2,13 +2,17 @@
 // the layered window, with thirty tunes in the playlist and the greetings
 // scroller in view. It runs up to 100 times a second, so it must stay well
 // under a millisecond of our own work (the window here is SDL's dummy one).
+// Also the GDI text blit over the whole greetings text at its start, middle
+// and end, and the allocations of one composition (counting allocator).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <string>
 
 #include "app/shell_state.h"
+#include "alloc_count.h"
 #include "app/windows.h"
+#include "gfx/fonts.h"
 #include "gfx/scene.h"
 #include "library/texts.h"
 #include "library/tune.h"
@@ -61,10 +65,36 @@ void BM_GdiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMicrosecond);
 
+// The composition builds one text line per playlist entry and the title line
+// by design (31 with thirty tunes); allocs_ours counts what our code asked for.
 void BM_Composition(benchmark::State& state) {
-  for (auto _ : state) composeSkin();
+  setUp();
+  composeSkin();
+  CGAllocCount total;
+  for (auto _ : state) {
+    allocCountBegin();
+    composeSkin();
+    CGAllocCount one = allocCountEnd();
+    total.ours += one.ours;
+    total.all += one.all;
+  }
+  state.counters["allocs_ours"] = benchmark::Counter(static_cast<double>(total.ours), benchmark::Counter::kAvgIterations);
+  state.counters["allocs_all"] = benchmark::Counter(static_cast<double>(total.all), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_Composition)->Unit(benchmark::kMicrosecond);
+
+// The greetings text drawn from its first character every time, as the
+// composition does: 0 = its first glyphs entering on the right, 1 = its
+// middle in view, 2 = its last glyphs leaving on the left.
+void BM_DrawTextGdiScroller(benchmark::State& state) {
+  setUp();
+  const std::int32_t width = textWidth(scrollerText.data, playlistFont);
+  const std::int32_t x[3] = {500, 300 - width / 2, 100 - width};
+  std::int32_t origin = x[state.range(0)];
+  for (auto _ : state) drawTextGdi(scrollerText.data, scrollerLength, origin, 311);
+  state.counters["characters"] = scrollerLength;
+}
+BENCHMARK(BM_DrawTextGdiScroller)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

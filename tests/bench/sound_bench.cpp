@@ -149,6 +149,21 @@ void BM_ChannelGetData(benchmark::State& state) {
 }
 BENCHMARK(BM_ChannelGetData)->Unit(benchmark::kMicrosecond);
 
+// The music level of one frame as the 3D frame computes it: the spectrum
+// query through the player and the mean of its 1024 magnitudes.
+void BM_Level(benchmark::State& state) {
+  StandIn s(benchTune());
+  s.second();
+  CGPlayer record;
+  record.channel = s.channel;
+  float fft[spectrumSize];
+  for (auto _ : state) {
+    record.spectrum(fft);
+    benchmark::DoNotOptimize(spectrumLevel(fft));
+  }
+}
+BENCHMARK(BM_Level)->Unit(benchmark::kMicrosecond);
+
 // The music level at 60 frames a second through every tune of the set, once:
 // per tune the median, 90th percentile and maximum, and the share of frames
 // above the flash threshold 0.25.

@@ -1,0 +1,153 @@
+// The whole 3D frame as the program draws it, through the real device on
+// Mesa (llvmpipe; SDL's offscreen driver over EGL when no display is named):
+// for each of the six effects its intro, normal frames and outro with every
+// text layer, the buttons and the flash, timed frame by frame to a finished
+// picture, with the median and 99th percentile of each phase and the
+// allocations per frame. Also the 3D scroller line at its start, middle and end.
+#include <benchmark/benchmark.h>
+
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "alloc_count.h"
+#include "app/shell_state.h"
+#include "app/windows.h"
+#include "fx/fx.h"
+#include "gfx/device_state.h"
+#include "gfx/fonts.h"
+#include "gfx/scene.h"
+#include "library/texts.h"
+#include "library/tune.h"
+#include "platform/testing.h"
+#include "player/player.h"
+#include "skin/ui_state.h"
+#include "visual/frame.h"
+#include "visual/text_draw.h"
+
+namespace {
+
+CGPlayer record;
+float level = 0.3f;
+
+// Once per process: the benchmark library calls each benchmark several times.
+bool setUp() {
+  static int done = 0;
+  if (done) return done > 0;
+  done = -1;
+  if (!std::getenv("DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  viewX = 64;
+  viewY = 91;
+  viewWidth = 520;
+  viewHeight = 245;
+  gdiMode = false;
+  registerWindowClasses(GetModuleHandleA(nullptr));
+  if (createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL) != 0 || createDevice() != 0 || setUpScene() != 0)
+    return false;
+  buildTexts();
+  tunes.insertAt(0, 30);
+  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * 30));
+  for (int i = 0; i < 30; ++i) {
+    std::string artist = "artist" + std::to_string(i), title = "a rather long tune title " + std::to_string(i);
+    tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
+    tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
+    tunes[i].scanIndex = i;
+    playlist[i] = &tunes[i];
+  }
+  currentTune = 13;
+  uiState.commentWidth = static_cast<float>(textWidth(commentOf(*playlist[currentTune]).data, commentFont));
+  record.stopped = false;
+  player = &record;
+  // Above the flash threshold: the flash quad is drawn too.
+  testingSetFrameLevel(&level);
+  done = 1;
+  return true;
+}
+
+using Clock = std::chrono::steady_clock;
+
+struct Phase {
+  std::vector<double> ms;
+  CGAllocCount allocs;
+};
+
+// One frame to a finished picture: the rasteriser may still work after Present.
+void timedFrame(Phase& phase) {
+  Clock::time_point t0 = Clock::now();
+  allocCountBegin();
+  frame3D(10.4f);
+  CGAllocCount a = allocCountEnd();
+  glFinish();
+  phase.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  phase.allocs.ours += a.ours;
+  phase.allocs.all += a.all;
+}
+
+void report(benchmark::State& state, const char* name, Phase& phase) {
+  if (phase.ms.empty()) return;
+  std::sort(phase.ms.begin(), phase.ms.end());
+  std::string n(name);
+  auto at = [&](double q) { return phase.ms[std::min(phase.ms.size() - 1, static_cast<size_t>(q * phase.ms.size()))]; };
+  state.counters[n + "_p50_ms"] = at(0.5);
+  state.counters[n + "_p99_ms"] = at(0.99);
+  state.counters[n + "_frames"] = static_cast<double>(phase.ms.size());
+  state.counters[n + "_allocs_ours"] = static_cast<double>(phase.allocs.ours) / static_cast<double>(phase.ms.size());
+  state.counters[n + "_allocs_all"] = static_cast<double>(phase.allocs.all) / static_cast<double>(phase.ms.size());
+}
+
+// Effect `state.range(0)`: its intro to the end, 1,000 normal frames, its outro
+// to the end (at most 2,000 frames each way).
+void BM_EffectFrames(benchmark::State& state) {
+  if (!setUp()) {
+    state.SkipWithError("no 3D device");
+    return;
+  }
+  Phase intro, normal, outro;
+  for (auto _ : state) {
+    uiState.effectIndex = static_cast<std::int32_t>(state.range(0));
+    uiState.switchEffect = false;
+    uiState.introPending = true;
+    frame3D(10.4f);  // warms the effect's first use
+    for (int i = 0; i < 2000 && uiState.introPending; ++i) timedFrame(intro);
+    uiState.introPending = false;
+    for (int i = 0; i < 1000; ++i) timedFrame(normal);
+    uiState.switchEffect = true;
+    for (int i = 0; i < 2000 && uiState.switchEffect; ++i) timedFrame(outro);
+  }
+  report(state, "intro", intro);
+  report(state, "normal", normal);
+  report(state, "outro", outro);
+}
+BENCHMARK(BM_EffectFrames)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The greetings line as the 3D text layer draws it, with the cursor carried
+// from frame to frame: 0 = its start entering, 1 = its middle, 2 = its end.
+void BM_DrawTextLineScroller(benchmark::State& state) {
+  if (!setUp()) {
+    state.SkipWithError("no 3D device");
+    return;
+  }
+  const std::int32_t width = textWidth(scrollerText.data, playlistFont);
+  const float x[3] = {500.0f, 260.0f - static_cast<float>(width / 2), 100.0f - static_cast<float>(width)};
+  CGLineCursor cursor = drawTextLine(scrollerText.data, 0, scrollerLength, x[state.range(0)], 220.0f, 0xFFFFFFFFu, 65000);
+  float origin = x[state.range(0)] + cursor.advance;
+  device->BeginScene();
+  device->SetTexture(0, playlistFontTexture);
+  for (auto _ : state) {
+    CGLineCursor c = drawTextLine(scrollerText.data, cursor.first, scrollerLength, origin, 220.0f, 0xFFFFFFFFu, 65000);
+    benchmark::DoNotOptimize(c);
+    glFinish();
+  }
+  device->EndScene();
+  state.counters["first"] = cursor.first;
+}
+BENCHMARK(BM_DrawTextLineScroller)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Whole-program measurement: the real musicdisk on a private Xvfb display, in
+# 2D and in 3D mode, with a tune change every 10 seconds so that every effect
+# is seen; then the disk in 2D mode against openmpt123 playing one tune in
+# real time, side by side. Figures come from the processes' own /proc entries
+# and from the frame counter the program prints when MUSICDISK_FRAME_COUNTER
+# is set.
+#
+#   tools/measure/measure.sh [musicdisk binary] [seconds per run]
+#
+# Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
+# builds bare_gl_context, the baseline of a bare GL context) and 60 seconds. Needs Xvfb, xdotool,
+# openmpt123 and pv (scripts/packages.txt).
+set -euo pipefail
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+DISK=$(realpath "${1:-$ROOT/build/bench/musicdisk}")
+SECONDS_PER_RUN=${2:-60}
+BARE_GL=${BARE_GL:-$(dirname "$DISK")/tests/bench/bare_gl_context}
+PEER_TUNE=${PEER_TUNE:-$ROOT/music/Aldrek_-_amber_lanterns.xm}
+TICK=$(getconf CLK_TCK)
+WORK=$(mktemp -d /tmp/musicdisk-measure-XXXXXX)
+PIDS=()
+
+cleanup() {
+  local pid
+  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# CPU ticks (user + system, all threads) of a live process.
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# Peak resident memory in KiB.
+peak_kib() { awk '/^VmHWM:/ { print $2 }' "/proc/$1/status"; }
+now_ms() { date +%s%3N; }
+
+fifo="$WORK/displayfd"
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+PIDS+=($!)
+read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$number"
+
+# run_disk LABEL MUSICDIR [arguments]: one measured run; prints one line of figures.
+run_disk() {
+  local label=$1 music=$2; shift 2
+  local dir="$WORK/$label"
+  mkdir -p "$dir"
+  ln -s "$music" "$dir/music"
+  (cd "$dir" && MUSICDISK_FRAME_COUNTER=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    exec "$DISK" "$@" 2>"$dir/err" >/dev/null) &
+  local pid=$!
+  PIDS+=("$pid")
+  local i
+  for i in $(seq 200); do grep -q 'first frame' "$dir/err" 2>/dev/null && break; sleep 0.05; done
+  grep -q 'first frame' "$dir/err" || { echo "$label: no first frame" >&2; cat "$dir/err" >&2; return 1; }
+  local window
+  window=$(xdotool search --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1)
+  sleep 1  # past start-up: the steady state is measured
+  local frames0 cpu0 t0 frames1 cpu1 t1 peak
+  frames0=$(awk '/frames/ { f = $3 } END { print f + 0 }' "$dir/err")
+  cpu0=$(cpu_ticks "$pid")
+  t0=$(now_ms)
+  local changes=0
+  for i in $(seq "$SECONDS_PER_RUN"); do
+    sleep 1
+    if [ "${CHANGE_TUNES:-1}" = 1 ] && [ $((i % 10)) -eq 0 ] && [ -n "$window" ]; then
+      xdotool key --window "$window" b 2>/dev/null || xdotool key b
+      changes=$((changes + 1))
+    fi
+  done
+  # The frame counter reports once a second: take the last report and the wall
+  # time it names, against the first report inside the window.
+  cpu1=$(cpu_ticks "$pid")
+  t1=$(now_ms)
+  peak=$(peak_kib "$pid")
+  kill "$pid"
+  wait "$pid" 2>/dev/null || true
+  awk -v label="$label" -v cpu=$(( cpu1 - cpu0 )) -v tick="$TICK" -v wall=$(( t1 - t0 )) \
+      -v peak="$peak" -v f0="$frames0" -v changes="$changes" '
+    /first frame/ { start = $4 }
+    /frames/ { n++; f[n] = $3; at[n] = $5 }
+    END {
+      # frames per second over the reports after the first one in the window
+      for (i = 1; i <= n; i++) if (f[i] > f0) { a = i; break }
+      fps = (n > a) ? (f[n] - f[a]) / ((at[n] - at[a]) / 1000) : 0
+      printf "%-12s start-up %6.1f ms  %6.1f frames/s  CPU %5.1f %% of a core  peak RSS %6.1f MiB  (%d tune changes)\n",
+        label, start, fps, cpu / tick / (wall / 1000) * 100, peak / 1024, changes
+    }' "$dir/err"
+}
+
+echo "musicdisk: $DISK"
+echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
+echo "runs of $SECONDS_PER_RUN s on Xvfb, sound through SDL's disk driver in real time"
+echo
+
+run_disk 2d "$ROOT/music" --forcegdi
+run_disk 3d "$ROOT/music"
+
+if [ -x "$BARE_GL" ]; then
+  "$BARE_GL" | sed 's/^/bare GL context: /'
+fi
+
+# The peer: the disk in 2D mode playing one tune, and openmpt123 playing the
+# same tune in real time, both at once.
+echo
+mkdir -p "$WORK/one"
+cp "$PEER_TUNE" "$WORK/one/"
+echo "peer comparison, $(basename "$PEER_TUNE"), $SECONDS_PER_RUN s side by side:"
+openmpt123 --quiet --repeat -1 --stdout --no-float "$PEER_TUNE" 2>/dev/null | pv -qL 176400 >/dev/null &
+sleep 0.5
+peer=$(pgrep -P $$ -x openmpt123)
+pvpid=$(pgrep -P $$ -x pv)
+PIDS+=("$peer" "$pvpid")
+peer0=$(cpu_ticks "$peer"); pv0=$(cpu_ticks "$pvpid"); pt0=$(now_ms)
+CHANGE_TUNES=0 run_disk peer-2d "$WORK/one" --forcegdi | tee "$WORK/peer-disk.txt"
+peer1=$(cpu_ticks "$peer"); pv1=$(cpu_ticks "$pvpid"); pt1=$(now_ms)
+disk_pct=$(grep -o 'CPU *[0-9.]*' "$WORK/peer-disk.txt" | awk '{ print $2 }')
+awk -v p=$(( peer1 - peer0 )) -v v=$(( pv1 - pv0 )) -v tick="$TICK" -v s=$(( pt1 - pt0 )) -v d="$disk_pct" '
+  BEGIN {
+    peer = p / tick / (s / 1000) * 100; pv = v / tick / (s / 1000) * 100
+    printf "openmpt123   CPU %5.1f %% of a core (pv %4.1f %%)\n", peer, pv
+    if (peer > 0) printf "ratio        disk / openmpt123 = %.2f\n", d / peer
+  }'
