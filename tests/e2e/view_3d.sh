@@ -1,5 +1,6 @@
 # In 3D mode the view window lies over the skin's screen area and moves, the
-# picture changes from frame to frame, B changes the title line in the view,
+# picture changes from frame to frame, B and a click on a playlist line change
+# the title line in the view,
 # a drag takes the view along, it hides with the minimised skin, Escape ends
 # with 0.
 source "$(dirname "$0")/lib.sh"
@@ -32,6 +33,19 @@ check_view_over_skin() {
 }
 check_view_over_skin "at start"
 
+# true when the title line's own pixels (its exact colour) differ between two
+# screenshots: the effect may cross the line's rectangle, never in that colour.
+title_changed() {
+  local a b
+  for f in "$1" "$2"; do
+    convert "$f" -crop 300x17+81+101 +repage -fill black +opaque "#C6CED0" -fill white -opaque "#C6CED0" "$f.title.png"
+  done
+  a=$(convert "$1.title.png" -format "%[fx:mean]" info:)
+  [ "$a" != 0 ] || fail "no title line in the view"
+  b=$(compare -metric AE "$1.title.png" "$2.title.png" null: 2>&1 || true)
+  [ "${b%% *}" != "0" ]
+}
+
 shoot "$WORK/one.png"
 sleep 0.3
 shoot "$WORK/two.png"
@@ -47,7 +61,17 @@ shoot "$WORK/before.png"
 xdotool key b
 sleep 0.5
 shoot "$WORK/after.png"
-differ "$WORK/before.png" "$WORK/after.png" 300x17+81+101 || fail "the title line did not change on B"
+title_changed "$WORK/before.png" "$WORK/after.png" || fail "the title line did not change on B"
+
+# A click on the line below the current one, through the view window, picks that tune.
+sleep 1.5  # the list has glided back to rest
+shoot "$WORK/before.png"
+click_skin $((64 + 300)) $((91 + 101 + 16 + 8))
+sleep 0.5
+shoot "$WORK/after.png"
+title_changed "$WORK/before.png" "$WORK/after.png" || fail "a click on a playlist line did not pick it"
+shoot "$WORK/later.png"
+! title_changed "$WORK/after.png" "$WORK/later.png" || fail "the title line changes by itself"
 
 # Pressed inside the view left of every playlist line, the skin is dragged and the view follows.
 read -r x0 y0 < <(window_position)
