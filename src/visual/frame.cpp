@@ -178,15 +178,15 @@ void frame3D(float t) {
   backgroundPass();
   runEffectPass(uiState.effectIndex, uiState.introPending, uiState.switchEffect, level, t);
 
-  const bool stillness = halted();
-  if (stillness) level = 0.0f;
+  const bool isHaltedNow = halted();
+  if (isHaltedNow) level = 0.0f;
   drawTextLayers(level, t);
   buttons();
 
   device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCCOLOR);
   device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_DESTCOLOR);
   if (static_cast<double>(level) > flashLevel) shade(flashFactor);
-  if (stillness) shade(haltFactor);
+  if (isHaltedNow) shade(haltFactor);
   framePass();
   device->EndScene();
   device->Present(nullptr, nullptr, nullptr, nullptr);
