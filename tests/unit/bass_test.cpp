@@ -528,12 +528,23 @@ TEST(SoundDevice, DiskDriverWritesTheDecodedTune) {
   std::ifstream in(raw, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t frames = static_cast<size_t>(testModFrames(t));
-  ASSERT_GE(bytes.size(), (static_cast<size_t>(first) + frames) * 4);
-  const std::int16_t* written = reinterpret_cast<const std::int16_t*>(bytes.data()) + 2 * first;
   std::vector<float> direct = renderDirect(data, true, static_cast<int>(frames));
+  // SDL writes silence without asking the callback while the device is still
+  // paused, so the tune may begin later in the file than the frames we handed
+  // out say (more so on a loaded machine): align on the first sound instead.
+  const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.data());
+  size_t fileSamples = bytes.size() / 2;
+  size_t fileFirst = 0;
+  while (fileFirst < fileSamples && samples[fileFirst] == 0) ++fileFirst;
+  size_t directFirst = 0;
+  while (directFirst < 2 * frames && toSample(direct[directFirst]) == 0) ++directFirst;
+  ASSERT_LT(directFirst, 2 * frames) << "the test tune is silent";
+  ASSERT_GE(fileFirst, directFirst);
+  size_t startSample = (fileFirst - directFirst) & ~size_t{1};
+  ASSERT_GE(startSample, 2 * static_cast<size_t>(first));
+  ASSERT_GE(fileSamples, startSample + 2 * frames);
+  const std::int16_t* written = samples + startSample;
   for (size_t i = 0; i < 2 * frames; ++i) ASSERT_EQ(written[i], toSample(direct[i])) << "sample " << i;
-  for (std::int64_t i = 0; i < 2 * first; ++i)
-    ASSERT_EQ(reinterpret_cast<const std::int16_t*>(bytes.data())[i], 0) << "silence before the start";
 }
 
 }  // namespace
