@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -71,19 +72,30 @@ bool setUp() {
 
 using Clock = std::chrono::steady_clock;
 
+// Processor time of the whole process, the rasteriser's threads included:
+// steadier than wall time on a machine that others share.
+double processCpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 struct Phase {
   std::vector<double> ms;
+  double cpuMs = 0;
   CGAllocCount allocs;
 };
 
 // One frame to a finished picture: the rasteriser may still work after Present.
 void timedFrame(Phase& phase) {
   Clock::time_point t0 = Clock::now();
+  double cpu0 = processCpuMs();
   allocCountBegin();
   frame3D(10.4f);
   CGAllocCount a = allocCountEnd();
   glFinish();
   phase.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  phase.cpuMs += processCpuMs() - cpu0;
   phase.allocs.ours += a.ours;
   phase.allocs.all += a.all;
 }
@@ -95,6 +107,7 @@ void report(benchmark::State& state, const char* name, Phase& phase) {
   auto at = [&](double q) { return phase.ms[std::min(phase.ms.size() - 1, static_cast<size_t>(q * phase.ms.size()))]; };
   state.counters[n + "_p50_ms"] = at(0.5);
   state.counters[n + "_p99_ms"] = at(0.99);
+  state.counters[n + "_cpu_ms"] = phase.cpuMs / static_cast<double>(phase.ms.size());
   state.counters[n + "_frames"] = static_cast<double>(phase.ms.size());
   state.counters[n + "_allocs_ours"] = static_cast<double>(phase.allocs.ours) / static_cast<double>(phase.ms.size());
   state.counters[n + "_allocs_all"] = static_cast<double>(phase.allocs.all) / static_cast<double>(phase.ms.size());
@@ -125,6 +138,21 @@ void BM_EffectFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectFrames)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Everything of the frame but the effect (glass mask, skin, texts, buttons,
+// flash, frame overlay): the share that every effect's frame carries. Runs
+// last, since it leaves the effect list empty.
+void BM_FrameWithoutEffect(benchmark::State& state) {
+  if (!setUp()) {
+    state.SkipWithError("no 3D device");
+    return;
+  }
+  destroyEffects();
+  uiState.switchEffect = uiState.introPending = false;
+  Phase frames;
+  for (auto _ : state) timedFrame(frames);
+  report(state, "frame", frames);
+}
+
 // The greetings line as the 3D text layer draws it, with the cursor carried
 // from frame to frame: 0 = its start entering, 1 = its middle, 2 = its end.
 void BM_DrawTextLineScroller(benchmark::State& state) {
@@ -147,6 +175,7 @@ void BM_DrawTextLineScroller(benchmark::State& state) {
   state.counters["first"] = cursor.first;
 }
 BENCHMARK(BM_DrawTextLineScroller)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithoutEffect)->Iterations(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

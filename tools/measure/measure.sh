@@ -8,7 +8,7 @@
 #
 #   tools/measure/measure.sh [musicdisk binary] [seconds per run]
 #
-# Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
+# PARTS="2d 3d peer" picks the runs. Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
 # builds bare_gl_context, the baseline of a bare GL context) and 60 seconds. Needs Xvfb, xdotool,
 # openmpt123 and pv (scripts/packages.txt).
 set -euo pipefail
@@ -93,14 +93,16 @@ run_disk() {
 echo "musicdisk: $DISK"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "runs of $SECONDS_PER_RUN s on Xvfb, sound through SDL's disk driver in real time"
+echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+PARTS=${PARTS:-2d 3d peer}
 echo
 
-run_disk 2d "$ROOT/music" --forcegdi
-run_disk 3d "$ROOT/music"
-
-if [ -x "$BARE_GL" ]; then
-  "$BARE_GL" | sed 's/^/bare GL context: /'
-fi
+case " $PARTS " in *" 2d "*) run_disk 2d "$ROOT/music" --forcegdi ;; esac
+case " $PARTS " in *" 3d "*)
+  run_disk 3d "$ROOT/music"
+  if [ -x "$BARE_GL" ]; then "$BARE_GL" | sed 's/^/bare GL context: /'; fi ;;
+esac
+case " $PARTS " in *" peer "*) ;; *) exit 0 ;; esac
 
 # The peer: the disk in 2D mode playing one tune, and openmpt123 playing the
 # same tune in real time, both at once.
@@ -108,10 +110,12 @@ echo
 mkdir -p "$WORK/one"
 cp "$PEER_TUNE" "$WORK/one/"
 echo "peer comparison, $(basename "$PEER_TUNE"), $SECONDS_PER_RUN s side by side:"
-openmpt123 --quiet --repeat -1 --stdout --no-float "$PEER_TUNE" 2>/dev/null | pv -qL 176400 >/dev/null &
+mkfifo "$WORK/pcm"
+openmpt123 --batch --quiet --repeat -1 --samplerate 44100 --stdout --no-float "$PEER_TUNE" >"$WORK/pcm" 2>/dev/null &
+peer=$!
+pv -qL 176400 <"$WORK/pcm" >/dev/null &
+pvpid=$!
 sleep 0.5
-peer=$(pgrep -P $$ -x openmpt123)
-pvpid=$(pgrep -P $$ -x pv)
 PIDS+=("$peer" "$pvpid")
 peer0=$(cpu_ticks "$peer"); pv0=$(cpu_ticks "$pvpid"); pt0=$(now_ms)
 CHANGE_TUNES=0 run_disk peer-2d "$WORK/one" --forcegdi | tee "$WORK/peer-disk.txt"
