@@ -61,13 +61,19 @@ start_disk() {
     cp "$f" "$WORK/run/music/"
     n=$((n + 1))
   done
+  launch_disk "$@"
+}
+
+# launch_disk [arguments]: the program in $WORK/run as it stands (${RUN_AS:-}
+# may hold a command that runs it as another user); sets DISK_PID and WINDOW.
+launch_disk() {
   # SDL's disk driver writes what would have been heard into a file.
   (cd "$WORK/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$WORK/audio.raw" \
-    exec "$MUSICDISK" "$@" >"$WORK/disk.out" 2>"$WORK/disk.err") &
+    exec ${RUN_AS:-} "$MUSICDISK" "$@" >"$WORK/disk.out" 2>"$WORK/disk.err") &
   DISK_PID=$!
   PIDS+=("$DISK_PID")
-  WINDOW=$(xdotool search --sync --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1)
-  [ -n "$WINDOW" ] || fail "no skin window"
+  WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1) || true
+  [ -n "$WINDOW" ] || fail "no skin window: $(cat "$WORK/disk.err")"
   sleep 0.5  # the first frames
 }
 

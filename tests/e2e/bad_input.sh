@@ -1,0 +1,80 @@
+# Whatever a user leaves in (or instead of) music/, the disk comes up, keeps
+# drawing, takes every key, and Escape ends it with 0; a bad tune is skipped
+# and a good one among bad ones is heard. One case per row: its name, the
+# shell that prepares $WORK/run (music/ starts empty), and what is heard.
+# Usage: bad_input.sh PROGRAM SOURCE [2d|3d]
+source "$(dirname "$0")/lib.sh"
+MODE=${3:-2d}
+ARGS=()
+[ "$MODE" = 2d ] && ARGS=(--forcegdi)
+
+tune() { cp "$SOURCE/music/$1" "music/${2:-$1}"; }
+good=Drumlin_-_rubber_boots.mod
+random_bytes() { head -c "$2" /dev/urandom >"music/$1"; }
+
+# name | preparation | heard: "tune" when the good tune must play, "-" otherwise
+CASES=(
+  "no music folder|rm -rf music|-"
+  "music is a file|rm -rf music; echo not a folder >music|-"
+  "an empty folder|:|-"
+  "one tune|tune $good|tune"
+  "thirteen tunes|for f in \$(ls $SOURCE/music | head -13); do tune \$f; done|tune"
+  "forty tunes, no comment for the last ten|for f in \$(ls $SOURCE/music); do tune \$f; done; for i in \$(seq 10); do tune $good Extra_-_tune_\$i.mod; done|tune"
+  "zero-byte files|for e in mod xm it s3m; do : >music/Empty_-_nothing.\$e; done; tune $good|tune"
+  "random bytes with module extensions|for e in mod xm it s3m mptm; do random_bytes Noise_-_static.\$e 70000; done; tune $good|tune"
+  "truncated real modules|head -c 1500 $SOURCE/music/$good >music/Cut_-_short.mod; head -c 400 $SOURCE/music/Aldrek_-_tidepool.xm >music/Cut_-_shorter.xm; head -c 60 $SOURCE/music/$good >music/Cut_-_header.mod; tune $good|tune"
+  "a 100 MiB file|truncate -s 100M music/Huge_-_file.mod; tune $good|tune"
+  "a subfolder|mkdir -p music/Sub_-_folder.mod/inner; tune $good|tune"
+  "a FIFO|mkfifo music/Pipe_-_dream.mod; tune $good|tune"
+  "a link to /dev/zero and a dangling link|ln -s /dev/zero music/Zero_-_zeroes.mod; ln -s /nowhere/at/all music/Gone_-_away.xm; tune $good|tune"
+  "names with bytes of 128 and more|tune $good \$'\\xff\\xfe\\x80_-_\\xe9t\\xe9.mod'|tune"
+  "names with control characters|tune $good \$'Bell\\a_-_tab\\tline\\nfeed\\x1b[31m.mod'|tune"
+  "a name of 255 bytes|tune $good \$(printf 'L%.0s' \$(seq 120))_-_\$(printf 'T%.0s' \$(seq 127)).mod|tune"
+  "a name without extension|tune $good Plain_-_name|tune"
+  "names only of separators|tune $good _-_; tune $good -; tune $good ___; tune $good ...; tune $good -.mod|tune"
+  "a folder of nothing but junk|random_bytes A_-_a.mod 5000; : >music/B_-_b.xm; mkdir music/C_-_c.it; mkfifo music/D_-_d.s3m; ln -s /dev/zero music/E_-_e.mod; ln -s /nowhere music/F_-_f.mod; truncate -s 100M music/G_-_g.mod|-"
+)
+
+# keys_and_clicks: every key of the key map, and the transport and playlist.
+keys_and_clicks() {
+  xdotool key b Down Up y Next Prior c c v x r r
+  click_skin 300 200
+  click_skin 300 430
+  sleep 0.3
+}
+
+run_case() {
+  local name=$1 prepare=$2 heard=$3
+  rm -rf "$WORK/run"
+  mkdir -p "$WORK/run/music"
+  (cd "$WORK/run" && SOURCE=$SOURCE eval "$prepare") || fail "$name: preparation failed"
+  launch_disk "${ARGS[@]}"
+  keys_and_clicks
+  kill -0 "$DISK_PID" 2>/dev/null || fail "$name: the program ended"
+  # Still drawing: the scroller (or the view) moves on.
+  read -r x y < <(window_position)
+  xdotool mousemove $((x + 560)) $((y + 310))
+  shoot "$WORK/a.png"
+  sleep 0.7
+  shoot "$WORK/b.png"
+  differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "$name: the picture stands still"
+  if [ "$heard" = tune ]; then
+    local i
+    for i in $(seq 30); do
+      [ "$(loudest_sample)" -gt 0 ] && break
+      sleep 0.1
+    done
+    [ "$(loudest_sample)" -gt 0 ] || fail "$name: the good tune is not heard"
+  fi
+  xdotool key Escape
+  wait_exit 10
+  [ "$EXIT_CODE" = 0 ] || fail "$name: exit code $EXIT_CODE after Escape"
+  echo "ok: $name"
+}
+
+start_display
+for row in "${CASES[@]}"; do
+  IFS='|' read -r name prepare heard <<<"$row"
+  run_case "$name" "$prepare" "$heard"
+done
+echo "bad input ($MODE): ${#CASES[@]} cases ok"
