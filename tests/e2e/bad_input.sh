@@ -1,7 +1,8 @@
 # Whatever a user leaves in (or instead of) music/, the disk comes up, keeps
 # drawing, takes every key, and Escape ends it with 0; a bad tune is skipped
 # and a good one among bad ones is heard. One case per row: its name, the
-# shell that prepares $WORK/run (music/ starts empty), and what is heard.
+# shell that prepares $WORK/run (music/ starts empty), what is heard, shell
+# run there once the disk is up, and the user it runs as.
 # Usage: bad_input.sh PROGRAM SOURCE [2d|3d]
 source "$(dirname "$0")/lib.sh"
 MODE=${3:-2d}
@@ -10,16 +11,17 @@ ARGS=()
 
 tune() { cp "$SOURCE/music/$1" "music/${2:-$1}"; }
 good=Drumlin_-_rubber_boots.mod
+first_tunes() { local f n=0; for f in "$SOURCE"/music/*; do [ $n -lt "$1" ] && cp "$f" music/; n=$((n + 1)); done; }
 random_bytes() { head -c "$2" /dev/urandom >"music/$1"; }
 
-# name | preparation | heard: "tune" when the good tune must play, "-" otherwise
+# name | preparation | heard: "tune" when the good tune must play, "-" otherwise | afterwards | user
 CASES=(
   "no music folder|rm -rf music|-"
   "music is a file|rm -rf music; echo not a folder >music|-"
   "an empty folder|:|-"
   "one tune|tune $good|tune"
-  "thirteen tunes|for f in \$(ls $SOURCE/music | head -13); do tune \$f; done|tune"
-  "forty tunes, no comment for the last ten|for f in \$(ls $SOURCE/music); do tune \$f; done; for i in \$(seq 10); do tune $good Extra_-_tune_\$i.mod; done|tune"
+  "thirteen tunes|first_tunes 13|tune"
+  "forty tunes, no comment for the last ten|first_tunes 30; for i in \$(seq 10); do tune $good Extra_-_tune_\$i.mod; done|tune"
   "zero-byte files|for e in mod xm it s3m; do : >music/Empty_-_nothing.\$e; done; tune $good|tune"
   "random bytes with module extensions|for e in mod xm it s3m mptm; do random_bytes Noise_-_static.\$e 70000; done; tune $good|tune"
   "truncated real modules|head -c 1500 $SOURCE/music/$good >music/Cut_-_short.mod; head -c 400 $SOURCE/music/Aldrek_-_tidepool.xm >music/Cut_-_shorter.xm; head -c 60 $SOURCE/music/$good >music/Cut_-_header.mod; tune $good|tune"
@@ -32,6 +34,8 @@ CASES=(
   "a name of 255 bytes|tune $good \$(printf 'L%.0s' \$(seq 120))_-_\$(printf 'T%.0s' \$(seq 127)).mod|tune"
   "a name without extension|tune $good Plain_-_name|tune"
   "names only of separators|tune $good _-_; tune $good -; tune $good ___; tune $good ...; tune $good -.mod|tune"
+  "files that disappear between the scan and their playing|first_tunes 20|-|rm -f music/*|"
+  "an unreadable file (running as nobody)|tune $good Locked_-_zzz.mod; chmod 000 music/Locked_-_zzz.mod; tune $good|tune||nobody"
   "a folder of nothing but junk|random_bytes A_-_a.mod 5000; : >music/B_-_b.xm; mkdir music/C_-_c.it; mkfifo music/D_-_d.s3m; ln -s /dev/zero music/E_-_e.mod; ln -s /nowhere music/F_-_f.mod; truncate -s 100M music/G_-_g.mod|-"
 )
 
@@ -44,11 +48,23 @@ keys_and_clicks() {
 }
 
 run_case() {
-  local name=$1 prepare=$2 heard=$3
+  local name=$1 prepare=$2 heard=$3 after=$4 user=$5
   rm -rf "$WORK/run"
   mkdir -p "$WORK/run/music"
-  (cd "$WORK/run" && SOURCE=$SOURCE eval "$prepare") || fail "$name: preparation failed"
+  (cd "$WORK/run" && eval "$prepare") || fail "$name: preparation failed"
+  RUN_AS=
+  if [ -n "$user" ]; then
+    # Root reads every file, so the disk runs as a user the file locks out.
+    chmod 711 "$WORK"
+    chmod 755 "$WORK/run" "$WORK/run/music"
+    rm -f "$WORK/audio.raw"
+    touch "$WORK/audio.raw"
+    chown "$user" "$WORK/audio.raw"
+    RUN_AS="setpriv --reuid=$user --regid=$(id -g "$user") --clear-groups"
+  fi
   launch_disk "${ARGS[@]}"
+  RUN_AS=
+  [ -z "$after" ] || (cd "$WORK/run" && eval "$after") || fail "$name: the afterwards step failed"
   keys_and_clicks
   kill -0 "$DISK_PID" 2>/dev/null || fail "$name: the program ended"
   # Still drawing: the scroller (or the view) moves on.
@@ -74,7 +90,7 @@ run_case() {
 
 start_display
 for row in "${CASES[@]}"; do
-  IFS='|' read -r name prepare heard <<<"$row"
-  run_case "$name" "$prepare" "$heard"
+  IFS='|' read -r name prepare heard after user <<<"$row"
+  run_case "$name" "$prepare" "$heard" "$after" "$user"
 done
 echo "bad input ($MODE): ${#CASES[@]} cases ok"
