@@ -65,6 +65,9 @@ run_case() {
   launch_disk "${ARGS[@]}"
   RUN_AS=
   [ -z "$after" ] || (cd "$WORK/run" && eval "$after") || fail "$name: the afterwards step failed"
+  if [ "$MODE" = 3d ]; then
+    xwininfo -root -tree | grep -q ' 520x245+' || fail "$name: no view window in 3D mode"
+  fi
   keys_and_clicks
   kill -0 "$DISK_PID" 2>/dev/null || fail "$name: the program ended"
   # Still drawing: the scroller (or the view) moves on.
