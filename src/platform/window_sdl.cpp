@@ -11,6 +11,7 @@
 #include <SDL.h>
 #include <SDL_shape.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -33,6 +34,7 @@ struct HWND__ {
   std::vector<std::uint8_t> shapeAlpha;  // the alpha the current shape was cut from
   int shapeCutoff = 0;
   int updatesSinceCompositorCheck = 0;
+  SDL_Surface* pushedSurface = nullptr;  // the window surface that holds the picture on screen
 };
 
 namespace {
@@ -142,6 +144,7 @@ void destroySdlWindow(HWND window) {
   window->shown = false;
   window->shaped = false;
   window->hasPicture = false;
+  window->pushedSurface = nullptr;
   window->shapeAlpha.clear();
 }
 
@@ -602,6 +605,7 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC s
     window->height = height;
     if (window->sdl) SDL_SetWindowSize(window->sdl, width, height);
     window->shapeAlpha.clear();
+    window->pushedSurface = nullptr;
   }
   if (destination && (destination->x != window->x || destination->y != window->y))
     placeWindow(window, destination->x, destination->y);
@@ -649,15 +653,41 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC s
 
   SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
   if (!surface) return FALSE;
-  if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, pitch, surface->format->format,
-                        surface->pixels, surface->pitch) != 0)
+  // The display server copies every pixel pushed to it, and most of the skin
+  // stands still from one picture to the next: push only the rectangle that
+  // changed. The surface keeps the whole picture for repaints after exposure.
+  SDL_Rect dirty = {0, 0, width, height};
+  bool sinceLast = window->hasPicture && window->shown && surface == window->pushedSurface &&
+                   surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w == width && surface->h == height;
+  if (sinceLast) {
+    int top = -1, bottom = -1, left = width, right = -1;
+    for (int row = 0; row < height; ++row) {
+      const auto* from = reinterpret_cast<const std::uint32_t*>(first + static_cast<size_t>(row) * pitch);
+      auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                  static_cast<size_t>(row) * surface->pitch);
+      if (std::memcmp(from, to, static_cast<size_t>(width) * 4) == 0) continue;
+      int l = 0, r = width - 1;
+      while (from[l] == to[l]) ++l;
+      while (from[r] == to[r]) --r;
+      std::memcpy(to + l, from + l, static_cast<size_t>(r - l + 1) * 4);
+      if (top < 0) top = row;
+      bottom = row;
+      left = std::min(left, l);
+      right = std::max(right, r);
+    }
+    if (top < 0) return TRUE;  // the same picture is already on screen
+    dirty = {left, top, right - left + 1, bottom - top + 1};
+  } else if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, pitch, surface->format->format,
+                               surface->pixels, surface->pitch) != 0) {
     return FALSE;
+  }
   if (window->visible && !window->shown) {
     SDL_ShowWindow(window->sdl);
     SDL_SetWindowPosition(window->sdl, window->x, window->y);
     window->shown = true;
   }
-  if (SDL_UpdateWindowSurface(window->sdl) != 0) return FALSE;
+  if (SDL_UpdateWindowSurfaceRects(window->sdl, &dirty, 1) != 0) return FALSE;
+  window->pushedSurface = surface;
   window->hasPicture = true;
   return TRUE;
 }
