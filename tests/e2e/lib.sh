@@ -134,3 +134,16 @@ click_skin() {
   read -r x y < <(window_position)
   xdotool mousemove $((x + $1)) $((y + $2)) click 1
 }
+
+# make_mod FILE SPEED: a silent four-channel MOD of one pattern, 64 rows at
+# SPEED ticks a row (SPEED x 1.28 s at the default tempo).
+make_mod() {
+  local f=$1 s
+  put() { printf "$2" | dd of="$f" bs=1 seek="$1" conv=notrunc status=none; }
+  head -c $((1084 + 1024)) /dev/zero >"$f"
+  put 0 'short tune'
+  for s in $(seq 0 30); do put $((20 + 30 * s + 29)) '\001'; done  # empty samples' customary loop length
+  put 950 '\001\177'
+  put 1080 'M.K.'
+  put 1086 "\\017\\$(printf %03o "$2")"  # F0x: speed, on the first row
+}
