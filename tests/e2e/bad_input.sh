@@ -30,7 +30,7 @@ CASES=(
   "a FIFO|mkfifo music/Pipe_-_dream.mod; tune $good|tune"
   "a link to /dev/zero and a dangling link|ln -s /dev/zero music/Zero_-_zeroes.mod; ln -s /nowhere/at/all music/Gone_-_away.xm; tune $good|tune"
   "names with bytes of 128 and more|tune $good \$'\\xff\\xfe\\x80_-_\\xe9t\\xe9.mod'|tune"
-  "names with control characters|tune $good \$'Bell\\a_-_tab\\tline\\nfeed\\x1b[31m.mod'|tune"
+  "names with control characters and format directives|tune $good \$'Bell\\a_-_tab\\tline\\nfeed\\x1b[31m.mod'; tune $good '%s%n%x_-_%s%n.mod'|tune"
   "a name of 255 bytes|tune $good \$(printf 'L%.0s' \$(seq 120))_-_\$(printf 'T%.0s' \$(seq 127)).mod|tune"
   "a name without extension|tune $good Plain_-_name|tune"
   "names only of separators|tune $good _-_; tune $good -; tune $good ___; tune $good ...; tune $good -.mod|tune"

@@ -100,7 +100,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>(script.byte());
         text[n] = 0;
         n = std::strlen(text);
-        s[a] = CGString::fromText(static_cast<std::int32_t>(n), text);
+        // Taken as a copy of the text or through a view, which must end up owned.
+        if (op & 0x80)
+          s[a] = CGString::view(text);
+        else
+          s[a] = CGString::fromText(static_cast<std::int32_t>(n), text);
         m[a].assign(text, n);
         break;
       }
@@ -119,6 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text[n] = 0;
         s[a].append(CGString::view(text));
         m[a] += text;
+        text[0] = 0;  // a view taken into a string must not keep pointing at its text
         break;
       }
       case 4: {
