@@ -136,8 +136,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
       case 5: {
+        if (!m[b].empty()) {
+          std::size_t found = 0;
+          for (std::size_t q = 0; (q = m[a].find(m[b], q)) != std::string::npos; q += m[b].size()) ++found;
+          if (m[a].size() + found * m[c].size() > maxLength) break;
+        }
         std::string r = replacedAll(m[a], m[b], m[c]);
-        if (r.size() > maxLength) break;
         s[a].replaceAll(s[b], s[c]);
         m[a] = r;
         break;
