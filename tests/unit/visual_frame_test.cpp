@@ -455,6 +455,23 @@ TEST_F(Frame3D, ALossDuringAnOutroLetsTheFreshEffectFinishIt) {
   EXPECT_TRUE(uiState.introPending);
 }
 
+TEST_F(Frame3D, ALossDuringAnIntroStartsTheIntroAgainOnTheFreshEffect) {
+  uiState.introPending = true;
+  uiState.effectIndex = 1;
+  uiState.switchEffect = false;
+  frame3D(50);  // the intro is under way
+  testingLoseDevice(device);
+  testingRegainDevice(device);
+  frame3D(50);
+  ASSERT_EQ(effects.count, 6);
+  EXPECT_EQ(uiState.effectIndex, 1);
+  EXPECT_TRUE(uiState.introPending);
+  int frames = 0;
+  while (uiState.introPending && ++frames < 400) frame3D(50);
+  EXPECT_FALSE(uiState.introPending) << "the intro ends";
+  EXPECT_EQ(uiState.effectIndex, 1) << "and the same effect goes on with its normal frames";
+}
+
 TEST_F(Frame3D, AFailedRebuildIsTriedAgainEachFrame) {
   testingLoseDevice(device);
   testingRegainDevice(device);
