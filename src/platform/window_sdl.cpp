@@ -3,6 +3,7 @@
 // drawing is left to GDI (gdi.cpp), whose bitmaps UpdateLayeredWindow shows.
 #include "platform/device_gl.h"
 #include "platform/gdi_internal.h"
+#include "platform/picture_push.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 #include "platform/window_internal.h"
@@ -35,6 +36,8 @@ struct HWND__ {
   int shapeCutoff = 0;
   int updatesSinceCompositorCheck = 0;
   SDL_Surface* pushedSurface = nullptr;  // the window surface that holds the picture on screen
+  std::uint64_t pushedBitmap = 0;        // the bitmap it came from (GdiSurface::id)
+  std::uint64_t pushedChanges = 0;       // and its changesTaken after the push
 };
 
 namespace {
@@ -591,6 +594,22 @@ void PostQuitMessage(int exitCode) {
   quitCode = exitCode;
 }
 
+namespace {
+
+// Records the alpha of pixels [left, right] of one row of ARGB pixels into the
+// row's shape alpha; true when any of them differed.
+bool noteAlpha(std::uint8_t* alpha, const std::uint8_t* row, int left, int right) {
+  bool changed = false;
+  for (int col = left; col <= right; ++col) {
+    const std::uint8_t a = row[static_cast<size_t>(col) * 4 + 3];
+    changed |= alpha[col] != a;
+    alpha[col] = a;
+  }
+  return changed;
+}
+
+}  // namespace
+
 BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC sourceDC, POINT* sourcePoint,
                          COLORREF, BLENDFUNCTION*, DWORD flags) {
   if (failLayeredUpdates || !isLive(window) || !layered(window) || !(flags & ULW_ALPHA)) return FALSE;
@@ -615,30 +634,62 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC s
   const std::uint8_t* first = source.bits + (static_cast<size_t>(sy) * source.width + sx) * 4;
   const int pitch = source.width * 4;
 
-  // Reshape only when the picture's outline may have changed: it costs milliseconds.
+  SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
+  if (!surface) return FALSE;
+  const size_t pixels = static_cast<size_t>(width) * height;
+  // The display server copies every pixel pushed to it, and most of the skin
+  // stands still from one picture to the next: push only the rectangle that
+  // changed. The surface keeps the whole picture for repaints after exposure.
+  bool sinceLast = window->hasPicture && window->shown && surface == window->pushedSurface &&
+                   surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w == width && surface->h == height;
+
+  // Reshape only when the picture's outline may have changed: it costs
+  // milliseconds. Where the picture is compared with the one on screen
+  // anyway, only the spans that changed need their alpha looked at.
+  bool alphaChanged = false;
+  const bool alphaBySpans = window->shaped && sinceLast && window->shapeAlpha.size() == pixels;
+  if (window->shaped && !alphaBySpans) {
+    alphaChanged = window->shapeAlpha.size() != pixels;
+    if (alphaChanged) window->shapeAlpha.assign(pixels, 0);
+    for (int row = 0; row < height; ++row)
+      alphaChanged |= noteAlpha(&window->shapeAlpha[static_cast<size_t>(row) * width],
+                                first + static_cast<size_t>(row) * pitch, 0, width - 1);
+  }
+
+  // When the bitmap can tell what was written since its last push, only
+  // that is compared.
+  const bool bySpans = sinceLast && source.changed && source.id == window->pushedBitmap &&
+                       source.changesTaken == window->pushedChanges;
+  SDL_Rect dirty = {0, 0, width, height};
+  bool unchanged = false;
+  if (sinceLast) {
+    ChangedPixels changed =
+        copyChangedPixels(first, pitch, static_cast<std::uint8_t*>(surface->pixels), surface->pitch, width, height,
+                          bySpans ? source.changed + sy : nullptr, sx,
+                          alphaBySpans ? window->shapeAlpha.data() : nullptr);
+    alphaChanged |= changed.alphaChanged;
+    if (!changed.any)
+      unchanged = true;  // the same picture is already on screen
+    else
+      dirty = {changed.left, changed.top, changed.width, changed.height};
+  } else if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, pitch, surface->format->format,
+                               surface->pixels, surface->pitch) != 0) {
+    return FALSE;
+  }
+
   if (window->shaped) {
-    bool changed = window->shapeAlpha.size() != static_cast<size_t>(width) * height;
-    if (changed) window->shapeAlpha.assign(static_cast<size_t>(width) * height, 0);
-    for (int row = 0; row < height; ++row) {
-      const std::uint8_t* p = first + static_cast<size_t>(row) * pitch;
-      std::uint8_t* a = &window->shapeAlpha[static_cast<size_t>(row) * width];
-      for (int col = 0; col < width; ++col) {
-        if (a[col] != p[col * 4 + 3]) {
-          a[col] = p[col * 4 + 3];
-          changed = true;
-        }
-      }
-    }
-    if (++window->updatesSinceCompositorCheck >= 100 || changed) {
+    if (++window->updatesSinceCompositorCheck >= 100 || alphaChanged) {
       window->updatesSinceCompositorCheck = 0;
       // Under a compositor the soft edges blend, so only fully clear pixels are cut away.
       int cutoff = x11CompositorRunning(window->sdl) ? 1 : 128;
-      if (cutoff != window->shapeCutoff) changed = true;
+      if (cutoff != window->shapeCutoff) alphaChanged = true;
       window->shapeCutoff = cutoff;
     }
-    if (changed) {
+    if (alphaChanged) {
       SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(first), width, height,
                                                               32, pitch, SDL_PIXELFORMAT_ARGB8888);
+      // A failed push leaves the surface ahead of the screen: the next one goes whole.
+      window->pushedSurface = nullptr;
       if (!shape) return FALSE;
       SDL_WindowShapeMode mode;
       mode.mode = ShapeModeBinarizeAlpha;
@@ -648,46 +699,34 @@ BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC s
       if (result != 0) return FALSE;
       // The shaper parks a new window off-screen until it has a shape.
       SDL_SetWindowPosition(window->sdl, window->x, window->y);
+      // Should the shaper have replaced the window's surface, fill the new one whole.
+      if (SDL_GetWindowSurface(window->sdl) != surface) {
+        surface = SDL_GetWindowSurface(window->sdl);
+        if (!surface || SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, pitch,
+                                          surface->format->format, surface->pixels, surface->pitch) != 0)
+          return FALSE;
+        dirty = {0, 0, width, height};
+        unchanged = false;
+      }
     }
   }
-
-  SDL_Surface* surface = SDL_GetWindowSurface(window->sdl);
-  if (!surface) return FALSE;
-  // The display server copies every pixel pushed to it, and most of the skin
-  // stands still from one picture to the next: push only the rectangle that
-  // changed. The surface keeps the whole picture for repaints after exposure.
-  SDL_Rect dirty = {0, 0, width, height};
-  bool sinceLast = window->hasPicture && window->shown && surface == window->pushedSurface &&
-                   surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w == width && surface->h == height;
-  if (sinceLast) {
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int row = 0; row < height; ++row) {
-      const auto* from = reinterpret_cast<const std::uint32_t*>(first + static_cast<size_t>(row) * pitch);
-      auto* to = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                  static_cast<size_t>(row) * surface->pitch);
-      if (std::memcmp(from, to, static_cast<size_t>(width) * 4) == 0) continue;
-      int l = 0, r = width - 1;
-      while (from[l] == to[l]) ++l;
-      while (from[r] == to[r]) --r;
-      std::memcpy(to + l, from + l, static_cast<size_t>(r - l + 1) * 4);
-      if (top < 0) top = row;
-      bottom = row;
-      left = std::min(left, l);
-      right = std::max(right, r);
-    }
-    if (top < 0) return TRUE;  // the same picture is already on screen
-    dirty = {left, top, right - left + 1, bottom - top + 1};
-  } else if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, first, pitch, surface->format->format,
-                               surface->pixels, surface->pitch) != 0) {
-    return FALSE;
+  if (unchanged && window->pushedSurface) {
+    window->pushedBitmap = source.id;
+    window->pushedChanges = gdiTakeChanges(sourceDC);
+    return TRUE;
   }
   if (window->visible && !window->shown) {
     SDL_ShowWindow(window->sdl);
     SDL_SetWindowPosition(window->sdl, window->x, window->y);
     window->shown = true;
   }
-  if (SDL_UpdateWindowSurfaceRects(window->sdl, &dirty, 1) != 0) return FALSE;
+  if (SDL_UpdateWindowSurfaceRects(window->sdl, &dirty, 1) != 0) {
+    window->pushedSurface = nullptr;
+    return FALSE;
+  }
   window->pushedSurface = surface;
+  window->pushedBitmap = source.id;
+  window->pushedChanges = gdiTakeChanges(sourceDC);
   window->hasPicture = true;
   return TRUE;
 }

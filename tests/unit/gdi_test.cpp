@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
+#include "platform/gdi_internal.h"
 #include "platform/win32.h"
 
 namespace {
@@ -122,6 +125,76 @@ TEST(Gdi, BitmapsAndContexts) {
   EXPECT_TRUE(DeleteDC(dc));
   EXPECT_TRUE(DeleteDC(empty));
   EXPECT_TRUE(DeleteObject(a));
+}
+
+// The blits skip what a bitmap can prove unchanged (a picture copied again
+// over a copy of itself) and record what they write for the window push.
+// Random frames of whole copies, glyph-like blits and rewrites of the source
+// are checked against plain byte arithmetic: the pixels must agree, and every
+// pixel that changed since the changes were last taken must lie in its row's
+// recorded span.
+TEST(Gdi, ChangeTrackingAgreesWithPlainBlits) {
+  constexpr int w = 24, h = 12;
+  std::mt19937 random(7);
+  auto bytes = [&](std::size_t n) {
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v) b = static_cast<std::uint8_t>(random());
+    return v;
+  };
+  Surface skin(w, h, bytes(w * h * 4)), glyphs(8, 8, bytes(8 * 8 * 4)), other(w, h, bytes(w * h * 4));
+  Surface picture(w, h, 0);
+  std::vector<std::uint8_t> model = picture.read(), taken = model;
+  gdiTakeChanges(picture.dc);
+
+  auto blit = [&](int x, int y, int bw, int bh, const Surface& from, int sx, int sy, DWORD rop) {
+    ASSERT_TRUE(BitBlt(picture.dc, x, y, bw, bh, from.dc, sx, sy, rop));
+    std::vector<std::uint8_t> src = from.read();
+    for (int row = 0; row < bh; ++row)
+      for (int col = 0; col < bw; ++col) {
+        int dx = x + col, dy = y + row, fx = sx + col, fy = sy + row;
+        if (dx < 0 || dy < 0 || dx >= w || dy >= h || fx < 0 || fy < 0 || fx >= from.width || fy >= from.height)
+          continue;
+        for (int c = 0; c < 4; ++c) {
+          std::uint8_t& d = model[(size_t(dy) * w + dx) * 4 + c];
+          std::uint8_t s = src[(size_t(fy) * from.width + fx) * 4 + c];
+          d = rop == SRCCOPY ? s : rop == SRCAND ? std::uint8_t(d & s) : std::uint8_t(d | s);
+        }
+      }
+  };
+
+  for (int frame = 0; frame < 300; ++frame) {
+    int event = static_cast<int>(random() % 10);
+    if (event == 0) {  // the skin itself is redrawn
+      std::vector<std::uint8_t> fresh = bytes(w * h * 4);
+      fresh[0] ^= 1;
+      SetBitmapBits(skin.bitmap, static_cast<DWORD>(fresh.size()), fresh.data());
+    }
+    blit(0, 0, w, h, event == 1 ? other : skin, 0, 0, SRCCOPY);
+    for (int k = static_cast<int>(random() % 5); k > 0; --k) {
+      int x = static_cast<int>(random() % (w + 8)) - 6, y = static_cast<int>(random() % (h + 8)) - 6;
+      DWORD rop = random() % 3 == 0 ? SRCCOPY : random() % 2 ? SRCAND : SRCPAINT;
+      blit(x, y, 1 + static_cast<int>(random() % 8), 1 + static_cast<int>(random() % 8), glyphs,
+           static_cast<int>(random() % 4), static_cast<int>(random() % 4), rop);
+    }
+    ASSERT_EQ(picture.read(), model) << "frame " << frame;
+
+    GdiSurface surface = gdiSurfaceOf(picture.dc);
+    if (surface.changed) {
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          size_t at = (size_t(y) * w + x) * 4;
+          bool differs = std::memcmp(&model[at], &taken[at], 4) != 0;
+          bool recorded = x >= surface.changed[y].left && x <= surface.changed[y].right;
+          ASSERT_TRUE(!differs || recorded) << "frame " << frame << " pixel " << x << "," << y;
+        }
+    }
+    if (random() % 4 != 0) {  // now and then a frame is not pushed
+      std::uint64_t before = surface.changesTaken;
+      EXPECT_EQ(gdiTakeChanges(picture.dc), before + 1);
+      taken = model;
+      EXPECT_NE(gdiSurfaceOf(picture.dc).changed, nullptr);
+    }
+  }
 }
 
 }  // namespace

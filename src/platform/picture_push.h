@@ -1,0 +1,23 @@
+// What a layered window hands to the display server: the part of a new
+// picture that differs from the one already on screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/gdi_internal.h"
+
+struct ChangedPixels {
+  bool any = false;  // false: the screen already shows the picture
+  int left = 0, top = 0, width = 0, height = 0;  // bounding box of what differed
+  bool alphaChanged = false;                     // some differing pixel changed its alpha
+};
+
+// Brings `screen` (ARGB, as the last picture left it) up to `picture`, both
+// width x height pixels, copying only the pixels that differ. `written`, when
+// not null, holds per picture row the columns written since `screen` was last
+// brought up to date, shifted by -writtenX; nothing outside them is compared.
+// `shapeAlpha`, when not null, holds one alpha byte per pixel of the last
+// picture and is brought up to date with it.
+ChangedPixels copyChangedPixels(const std::uint8_t* picture, int pitch, std::uint8_t* screen, int screenPitch,
+                                int width, int height, const GdiSpan* written, int writtenX,
+                                std::uint8_t* shapeAlpha);
