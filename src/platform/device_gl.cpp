@@ -242,6 +242,7 @@ ULONG CGGlDevice::Release() {
 }
 
 CGGlDevice::~CGGlDevice() {
+  finishPresent();
   makeCurrent();
   unbindAll();
   destroyGl();
@@ -257,6 +258,7 @@ HRESULT CGGlDevice::GetDeviceCaps(D3DCAPS9* caps) {
 }
 
 HRESULT CGGlDevice::TestCooperativeLevel() {
+  finishPresent();
   if (status == kDeviceOk && gl.getGraphicsResetStatus && makeCurrent() &&
       gl.getGraphicsResetStatus() != GL_NO_ERROR) {
     status = kDeviceLost;
@@ -272,6 +274,7 @@ HRESULT CGGlDevice::TestCooperativeLevel() {
 
 HRESULT CGGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   if (!params) return D3DERR_INVALIDCALL;
+  finishPresent();
   if (status == kDeviceLost) return D3DERR_DEVICELOST;
   flush();
   // As in the original, every resource of the default pool must be gone first.
@@ -313,6 +316,7 @@ HRESULT CGGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
 }
 
 HRESULT CGGlDevice::BeginScene() {
+  finishPresent();
   if (inScene) return D3DERR_INVALIDCALL;
   inScene = true;
   return D3D_OK;
@@ -326,6 +330,7 @@ HRESULT CGGlDevice::EndScene() {
 }
 
 HRESULT CGGlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z, DWORD stencil) {
+  finishPresent();
   flush();
   if (status != kDeviceOk) return D3D_OK;
   if (!makeCurrent()) return D3DERR_DRIVERINTERNALERROR;
@@ -371,6 +376,20 @@ bool CGGlDevice::readPixels(GLenum format, GLenum type, int bytesPerPixel, unsig
   return true;
 }
 
+void CGGlDevice::finishPresent() {
+  if (!swapPending) return;
+  swapPending = false;
+  if (status != kDeviceOk || !makeCurrent()) return;
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
+  gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  gl.blitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  SDL_GL_SwapWindow(glWindow);
+  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
 HRESULT CGGlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   flush();
   if (status != kDeviceOk) return D3DERR_DEVICELOST;
@@ -381,14 +400,12 @@ HRESULT CGGlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   }
   if (!target) return D3D_OK;
   if (target == glWindow) {
-    int drawableWidth = 0, drawableHeight = 0;
-    SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
-    gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    gl.blitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    SDL_GL_SwapWindow(glWindow);
-    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    // Like a GPU's queue: the picture is handed over now and rasterised while
+    // the program goes on (its loop sleeps before the next frame); it is
+    // copied to the window when the next frame starts. Copying it now would
+    // wait for the rasteriser.
+    glFlush();
+    swapPending = true;
     return D3D_OK;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(target);
@@ -449,6 +466,22 @@ bool testingReadStencil(IDirect3DDevice9* device, unsigned char* values) {
 
 void testingKeepPresentedFrames(IDirect3DDevice9* device, bool keep) {
   if (CGGlDevice* d = glDevice(device)) d->keepPresented = keep;
+}
+
+bool testingReadWindow(IDirect3DDevice9* device, unsigned char* pixels) {
+  CGGlDevice* d = glDevice(device);
+  if (!d || !d->target || d->target != d->glWindow || !d->makeCurrent()) return false;
+  d->flush();
+  const std::size_t row = static_cast<std::size_t>(d->width) * 4;
+  d->readScratch.resize(row * d->height);
+  d->gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, d->width, d->height, GL_BGRA, GL_UNSIGNED_BYTE, d->readScratch.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  d->gl.bindFramebuffer(GL_FRAMEBUFFER, d->framebuffer);
+  for (int y = 0; y < d->height; ++y)
+    std::memcpy(pixels + row * y, d->readScratch.data() + row * (d->height - 1 - y), row);
+  return glGetError() == GL_NO_ERROR;
 }
 
 bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels) {

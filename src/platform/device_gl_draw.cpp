@@ -323,6 +323,7 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
 
 void CGGlDevice::flush() {
   if (batchColour.empty()) return;
+  finishPresent();
   if (status != kDeviceOk || !makeCurrent()) {
     batchColour.clear();
     batchPosition.clear();

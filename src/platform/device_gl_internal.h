@@ -209,6 +209,9 @@ class CGGlDevice final : public IDirect3DDevice9 {
   void applyState();
   void forceClearMasks();
 
+  // Shows the picture of the last Present, if it is still waiting.
+  void finishPresent();
+
   // device_gl_draw.cpp
   void flush();
   HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
@@ -220,6 +223,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
   bool contextGone = false;
   int defaultPoolResources = 0;
   bool keepPresented = false;
+  bool swapPending = false;  // a presented picture waits in the window's back buffer
   std::vector<std::uint8_t> presented;
   std::vector<std::uint8_t> readScratch;
   std::vector<CGGlTexture*> liveTextures;  // to upload again into a new context

@@ -259,6 +259,24 @@ TEST_F(D3d9Window, PresentsIntoAGlWindowBySwapping) {
   drawAndPresent(device);
   std::vector<unsigned char> pixels(20 * 10 * 4);
   ASSERT_TRUE(testingReadBackBuffer(device, pixels.data())) << "the back buffer is still readable after a swap";
+
+  // The window shows each presented picture once the next frame starts, and
+  // not the one being drawn after it.
+  auto windowBlue = [&] {
+    EXPECT_TRUE(testingReadWindow(device, pixels.data()));
+    return pixels[(5 * 20 + 7) * 4];
+  };
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(windowBlue(), 0x80);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204011u, 1, 0);
+  EXPECT_EQ(windowBlue(), 0x80);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204022u, 1, 0);
+  EXPECT_EQ(windowBlue(), 0x11) << "a picture presented is shown before the next one is drawn";
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+  EXPECT_EQ(windowBlue(), 0x22);
   device->Release();
   d3d->Release();
 }
