@@ -277,7 +277,15 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
   CGLighting lighting;
   if (lit) prepareLighting(*this, lighting);
   bool flatten = renderState[D3DRS_ZENABLE] == D3DZB_FALSE;
-  std::size_t first = batchColour.size();
+  // The batch grows once per draw; each vertex is written in place.
+  const std::size_t first = batchColour.size(), count = order.size();
+  batchColour.resize(first + count);
+  batchPosition.resize((first + count) * 4);
+  batchTex[0].resize((first + count) * 2);
+  batchTex[1].resize((first + count) * 2);
+  std::uint32_t* colourOut = batchColour.data() + first;
+  float* positionOut = batchPosition.data() + first * 4;
+  float* texOut[2] = {batchTex[0].data() + first * 2, batchTex[1].data() + first * 2};
   for (std::uint32_t k : order) {
     std::size_t vertex = k;
     if (indexData) {
@@ -301,21 +309,30 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
     if (layout.rhw) {
       float w = position[3] != 0.0f ? 1.0f / position[3] : 1.0f;
       float z = flatten ? 0.0f : position[2];
-      batchPosition.insert(batchPosition.end(), {position[0] * w, position[1] * w, z * w, w});
+      positionOut[0] = position[0] * w;
+      positionOut[1] = position[1] * w;
+      positionOut[2] = z * w;
+      positionOut[3] = w;
     } else {
-      batchPosition.insert(batchPosition.end(), {position[0], position[1], position[2], 1.0f});
+      positionOut[0] = position[0];
+      positionOut[1] = position[1];
+      positionOut[2] = position[2];
+      positionOut[3] = 1.0f;
     }
+    positionOut += 4;
     if (lit) {
       float normal[3];
       if (layout.normal >= 0) std::memcpy(normal, v + layout.normal, 12);
       diffuse = lightVertex(*this, lighting, position, layout.normal >= 0 ? normal : nullptr,
                             layout.diffuse >= 0 ? &diffuse : nullptr);
     }
-    batchColour.push_back(diffuse);
+    *colourOut++ = diffuse;
     for (int set = 0; set < 2; ++set) {
-      float uv[2] = {0, 0};
-      if (set < layout.texCount) std::memcpy(uv, v + layout.tex + 8 * set, 8);
-      batchTex[set].insert(batchTex[set].end(), {uv[0], uv[1]});
+      if (set < layout.texCount)
+        std::memcpy(texOut[set], v + layout.tex + 8 * set, 8);
+      else
+        texOut[set][0] = texOut[set][1] = 0.0f;
+      texOut[set] += 2;
     }
   }
   return D3D_OK;
