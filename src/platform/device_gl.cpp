@@ -303,6 +303,7 @@ HRESULT CGGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
     }
     for (CGGlTexture* t : liveTextures) {
       t->name = 0;
+      t->stored = false;
       t->upload();
     }
   } else if (resized && (!makeCurrent() || !createBackBuffer())) {

@@ -64,12 +64,15 @@ class CGGlTexture final : public CGGlResource<IDirect3DTexture9> {
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect(UINT level) override;
   bool upload();
+  void bindForTransfer();
+  std::size_t byteSize() const { return static_cast<std::size_t>(width) * height * 4; }
 
   UINT width;
   UINT height;
   D3DFORMAT format;
-  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint8_t> pixels;  // the system copy; empty in the default pool unless locked
   GLuint name = 0;
+  bool stored = false;  // the GL texture has its storage
   bool locked = false;
   // Sampler parameters last given to this GL texture object.
   GLint minFilter = -1;

@@ -52,8 +52,11 @@ template class CGGlResource<IDirect3DTexture9>;
 template class CGGlResource<IDirect3DVertexBuffer9>;
 template class CGGlResource<IDirect3DIndexBuffer9>;
 
+// Only managed and system-memory textures keep a copy of their pixels: one in
+// the default pool lives in GL alone, and a lock reads it back.
 CGGlTexture::CGGlTexture(CGGlDevice* owner, D3DPOOL p, UINT w, UINT h, D3DFORMAT f)
-    : CGGlResource(owner, p), width(w), height(h), format(f), pixels(static_cast<std::size_t>(w) * h * 4) {
+    : CGGlResource(owner, p), width(w), height(h), format(f) {
+  if (pool != D3DPOOL_DEFAULT) pixels.resize(byteSize());
   device->liveTextures.push_back(this);
 }
 
@@ -78,33 +81,55 @@ void CGGlTexture::dropGl() {
   name = 0;
 }
 
-bool CGGlTexture::upload() {
-  if (!device->makeCurrent()) return false;
-  device->flush();
+// Binds the GL texture to the active unit, making it if there is none.
+void CGGlTexture::bindForTransfer() {
   if (!name) {
     glGenTextures(1, &name);
     minFilter = magFilter = wrapS = wrapT = -1;
+    stored = false;
   }
   int unit = device->cache.activeUnit < 0 ? 0 : device->cache.activeUnit;
   device->gl.activeTexture(GL_TEXTURE0 + unit);
   device->cache.activeUnit = unit;
   glBindTexture(GL_TEXTURE_2D, name);
   device->cache.unit[unit].texture = name;
-  const void* data = pixels.data();
+}
+
+bool CGGlTexture::upload() {
+  if (!device->makeCurrent()) return false;
+  device->flush();
+  bindForTransfer();
+  const void* data = pixels.empty() ? nullptr : pixels.data();
   std::vector<std::uint8_t> opaque;
-  if (format == D3DFMT_X8R8G8B8) {
+  if (data && format == D3DFMT_X8R8G8B8) {
     // The unused byte of X8R8G8B8 reads as opaque.
     opaque = pixels;
     for (std::size_t i = 3; i < opaque.size(); i += 4) opaque[i] = 0xFF;
     data = opaque.data();
   }
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
-               GL_UNSIGNED_BYTE, data);
-  return glGetError() == GL_NO_ERROR;
+  const GLsizei w = static_cast<GLsizei>(width), h = static_cast<GLsizei>(height);
+  // Storage is made once; later uploads write into it.
+  if (!stored)
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, data);
+  else if (data)
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, data);
+  stored = glGetError() == GL_NO_ERROR;
+  if (pool == D3DPOOL_DEFAULT) std::vector<std::uint8_t>().swap(pixels);
+  return stored;
 }
 
-HRESULT CGGlTexture::LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD) {
+HRESULT CGGlTexture::LockRect(UINT level, D3DLOCKED_RECT* out, const RECT* rect, DWORD flags) {
   if (level != 0 || !out || rect || locked) return D3DERR_INVALIDCALL;
+  if (pixels.empty()) {
+    pixels.resize(byteSize());
+    // Without DISCARD the lock shows what the texture holds.
+    if (!(flags & D3DLOCK_DISCARD) && stored && device->makeCurrent()) {
+      device->flush();
+      bindForTransfer();
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+  }
   out->Pitch = static_cast<INT>(width * 4);
   out->pBits = pixels.data();
   locked = true;

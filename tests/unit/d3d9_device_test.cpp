@@ -94,6 +94,27 @@ TEST_F(D3d9Device, LostContextComesBackAtReset) {
   managed->Release();
 }
 
+// A default-pool texture keeps no copy of its own: a lock without DISCARD
+// reads back what it holds, and a change made there is what draws.
+TEST_F(D3d9Device, DefaultPoolTextureLocksShowWhatItHolds) {
+  IDirect3DTexture9* t = texture(2, 2, [](int x, int y) { return 0xFF000000u | (x * 0x40u + y * 0x10u); });
+  D3DLOCKED_RECT locked;
+  ASSERT_EQ(t->LockRect(0, &locked, nullptr, 0), D3D_OK);
+  const auto* row1 = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) + locked.Pitch);
+  EXPECT_EQ(row1[1], 0xFF000050u);
+  reinterpret_cast<std::uint32_t*>(locked.pBits)[0] = 0xFF00FF00u;
+  ASSERT_EQ(t->UnlockRect(0), D3D_OK);
+  clear(0xFF000000u);
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetTexture(0, t);
+  quad(0, 0, 2, 2, 0xFFFFFFFFu);
+  read();
+  EXPECT_EQ(colourAt(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(colourAt(1, 1), 0xFF000050u);
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(D3d9Device, ResetOfAnUnlostDeviceMayChangeTheSize) {
   D3DPRESENT_PARAMETERS p = params(24, 10);
   ASSERT_EQ(device->Reset(&p), D3D_OK);
