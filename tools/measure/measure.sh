@@ -100,7 +100,10 @@ echo
 case " $PARTS " in *" 2d "*) run_disk 2d "$ROOT/music" --forcegdi ;; esac
 case " $PARTS " in *" 3d "*)
   run_disk 3d "$ROOT/music"
-  if [ -x "$BARE_GL" ]; then "$BARE_GL" | sed 's/^/bare GL context: /'; fi ;;
+  if [ -x "$BARE_GL" ]; then
+    "$BARE_GL" | sed 's/^/bare GL context, clear only: /'
+    "$BARE_GL" --draw | sed 's/^/bare GL context, one textured triangle: /'
+  fi ;;
 esac
 case " $PARTS " in *" peer "*) ;; *) exit 0 ;; esac
 
