@@ -65,6 +65,14 @@ void BM_GdiFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMicrosecond);
 
+// The loop's pacing: what Sleep(10) takes here bounds the frame rate.
+void BM_Sleep10(benchmark::State& state) {
+  for (auto _ : state) Sleep(10);
+  state.counters["ceiling_fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Sleep10)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 // The composition builds one text line per playlist entry and the title line
 // by design (31 with thirty tunes); allocs_ours counts what our code asked for.
 void BM_Composition(benchmark::State& state) {

@@ -97,7 +97,16 @@ echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 PARTS=${PARTS:-2d 3d peer}
 echo
 
-case " $PARTS " in *" 2d "*) run_disk 2d "$ROOT/music" --forcegdi ;; esac
+case " $PARTS " in *" 2d "*)
+  run_disk 2d "$ROOT/music" --forcegdi
+  # The ceiling the loop's 10 ms sleep allows, measured with the program's own Sleep.
+  SKIN_BENCH=$(dirname "$DISK")/tests/bench/skin_bench
+  if [ -x "$SKIN_BENCH" ]; then
+    "$SKIN_BENCH" --benchmark_filter=BM_Sleep10 2>/dev/null |
+      awk '/BM_Sleep10/ { for (i = 1; i <= NF; i++) if ($i ~ /^ceiling_fps=/) { split($i, c, "="); f = c[2] }
+                          sub(/\/s$/, "", f); printf "ceiling      Sleep(10) takes %s ms: %.1f frames/s\n", $2, f }'
+  fi ;;
+esac
 case " $PARTS " in *" 3d "*)
   run_disk 3d "$ROOT/music"
   if [ -x "$BARE_GL" ]; then
