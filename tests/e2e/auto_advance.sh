@@ -8,9 +8,11 @@ mkdir -p "$WORK/run/music"
 for t in alpha beta gamma; do make_mod "$WORK/run/music/Short_-_$t.mod" 2; done
 launch_disk --forcegdi
 
+# The title line's strip, left of the repeat toggle: pressing R must not
+# count as a change of title.
 title() {
   shoot "$WORK/title.png"
-  convert "$WORK/title.png" -crop 440x16+120+101 +repage rgb:- | md5sum | cut -c1-32
+  convert "$WORK/title.png" -crop 350x16+120+101 +repage rgb:- | md5sum | cut -c1-32
 }
 # changes SECONDS: how often the title line changes within that time.
 changes() {
