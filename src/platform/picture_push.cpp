@@ -14,6 +14,16 @@ std::uint32_t pixelAt(const std::uint8_t* row, int col) {
 
 }  // namespace
 
+bool noteAlpha(std::uint8_t* alpha, const std::uint8_t* row, int left, int right) {
+  bool changed = false;
+  for (int col = left; col <= right; ++col) {
+    const std::uint8_t a = row[static_cast<std::size_t>(col) * 4 + 3];
+    changed |= alpha[col] != a;
+    alpha[col] = a;
+  }
+  return changed;
+}
+
 ChangedPixels copyChangedPixels(const std::uint8_t* picture, int pitch, std::uint8_t* screen, int screenPitch,
                                 int width, int height, const GdiSpan* written, int writtenX,
                                 std::uint8_t* shapeAlpha) {
@@ -33,14 +43,7 @@ ChangedPixels copyChangedPixels(const std::uint8_t* picture, int pitch, std::uin
       continue;
     while (pixelAt(from, l) == pixelAt(to, l)) ++l;
     while (pixelAt(from, r) == pixelAt(to, r)) --r;
-    if (shapeAlpha) {
-      std::uint8_t* alpha = shapeAlpha + static_cast<std::size_t>(row) * width;
-      for (int col = l; col <= r; ++col) {
-        const std::uint8_t a = from[static_cast<std::size_t>(col) * 4 + 3];
-        result.alphaChanged |= alpha[col] != a;
-        alpha[col] = a;
-      }
-    }
+    if (shapeAlpha) result.alphaChanged |= noteAlpha(shapeAlpha + static_cast<std::size_t>(row) * width, from, l, r);
     std::memcpy(to + static_cast<std::size_t>(l) * 4, from + static_cast<std::size_t>(l) * 4,
                 static_cast<std::size_t>(r - l + 1) * 4);
     if (top < 0) top = row;

@@ -21,3 +21,7 @@ struct ChangedPixels {
 ChangedPixels copyChangedPixels(const std::uint8_t* picture, int pitch, std::uint8_t* screen, int screenPitch,
                                 int width, int height, const GdiSpan* written, int writtenX,
                                 std::uint8_t* shapeAlpha);
+
+// Records the alpha of pixels [left, right] of one row of ARGB pixels into
+// that row's alpha bytes; true when any of them differed.
+bool noteAlpha(std::uint8_t* alpha, const std::uint8_t* row, int left, int right);

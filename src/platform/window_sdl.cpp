@@ -594,22 +594,6 @@ void PostQuitMessage(int exitCode) {
   quitCode = exitCode;
 }
 
-namespace {
-
-// Records the alpha of pixels [left, right] of one row of ARGB pixels into the
-// row's shape alpha; true when any of them differed.
-bool noteAlpha(std::uint8_t* alpha, const std::uint8_t* row, int left, int right) {
-  bool changed = false;
-  for (int col = left; col <= right; ++col) {
-    const std::uint8_t a = row[static_cast<size_t>(col) * 4 + 3];
-    changed |= alpha[col] != a;
-    alpha[col] = a;
-  }
-  return changed;
-}
-
-}  // namespace
-
 BOOL UpdateLayeredWindow(HWND window, HDC, POINT* destination, SIZE* size, HDC sourceDC, POINT* sourcePoint,
                          COLORREF, BLENDFUNCTION*, DWORD flags) {
   if (failLayeredUpdates || !isLive(window) || !layered(window) || !(flags & ULW_ALPHA)) return FALSE;
