@@ -242,7 +242,8 @@ ULONG CGGlDevice::Release() {
 }
 
 CGGlDevice::~CGGlDevice() {
-  finishPresent();
+  // A picture still waiting is dropped: the window may already be on its way out.
+  swapPending = false;
   makeCurrent();
   unbindAll();
   destroyGl();
