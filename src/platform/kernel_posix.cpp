@@ -28,6 +28,8 @@ std::int64_t monotonicNs() {
 // keeps the first reading non-zero, which the frame clock treats as "never".
 const std::int64_t processStartNs = monotonicNs() - 1;
 
+bool tickCountOverridden = false;
+DWORD overrideTickCount = 0;
 bool counterOverridden = false;
 std::int64_t overrideFrequency = 0;
 std::int64_t overrideTicks = 0;
@@ -96,9 +98,17 @@ BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
 }
 
 DWORD GetTickCount() {
+  if (tickCountOverridden) return overrideTickCount;
   // Wraps after 49.7 days, as callers expect of a 32-bit millisecond count.
   return static_cast<DWORD>(static_cast<std::uint64_t>((monotonicNs() - processStartNs) / 1000000));
 }
+
+void testingSetTickCount(DWORD milliseconds) {
+  tickCountOverridden = true;
+  overrideTickCount = milliseconds;
+}
+
+void testingRestoreTickCount() { tickCountOverridden = false; }
 
 void Sleep(DWORD milliseconds) {
   timespec ts;

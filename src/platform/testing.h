@@ -8,6 +8,10 @@
 void testingSetCounter(std::int64_t frequency, std::int64_t ticks);
 void testingRestoreCounter();
 
+// Makes GetTickCount return `milliseconds` until testingRestoreTickCount().
+void testingSetTickCount(std::uint32_t milliseconds);
+void testingRestoreTickCount();
+
 // Makes the next folder listings fail after `entries` names with a read error
 // other than the end of the listing; a negative value switches this off.
 void testingFailListingAfter(int entries);
