@@ -1,5 +1,6 @@
 // Lists music/ once into tune records, derives artist and title from each
 // file name, and sorts the playlist by title. Tune files are never read here.
+#include <algorithm>
 #include <cstdlib>
 
 #include "library/tune.h"
@@ -50,18 +51,10 @@ void parseTuneName(CGTune& tune) {
 void sortPlaylist() {
   std::int32_t count = tunes.count;
   if (count < 2 || !playlist) return;
-  // A bubble sort: equal titles keep their listing order.
-  for (bool swapped = true; swapped;) {
-    swapped = false;
-    for (std::int32_t j = 0; j + 1 < count; ++j) {
-      if (playlist[j]->title.compare(playlist[j + 1]->title) == 1) {
-        CGTune* t = playlist[j];
-        playlist[j] = playlist[j + 1];
-        playlist[j + 1] = t;
-        swapped = true;
-      }
-    }
-  }
+  // Stable, so equal titles keep their listing order; n log n, so a folder of
+  // a hundred thousand tunes sorts in well under a second.
+  std::stable_sort(playlist, playlist + count,
+                   [](const CGTune* a, const CGTune* b) { return a->title.compare(b->title) < 0; });
 }
 
 std::int32_t scanMusicFolder() {

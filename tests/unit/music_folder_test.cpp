@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,81 @@ TEST_F(MusicFolder, SortIsCaseSensitiveAndStable) {
   EXPECT_EQ(titles(), (std::vector<std::string>{"\xc9t\xe9", "Zoo", "apple", "same", "same"}));
   EXPECT_EQ(str(playlist[3]->path), "music/c_-_same.mod");
   EXPECT_EQ(str(playlist[4]->path), "music/d_-_same.xm");
+}
+
+// The order the playlist had when it was sorted by swapping neighbours: only a
+// strictly greater title moves past another, so equal titles keep listing order.
+std::vector<int> neighbourSwapOrder(const std::vector<std::string>& titles) {
+  std::vector<int> order;
+  for (int i = 0; i < static_cast<int>(titles.size()); ++i) order.push_back(i);
+  auto greater = [&](int a, int b) {
+    return CGString::fromText(static_cast<std::int32_t>(titles[a].size()), titles[a].data())
+               .compare(CGString::fromText(static_cast<std::int32_t>(titles[b].size()), titles[b].data())) == 1;
+  };
+  for (bool swapped = true; swapped;) {
+    swapped = false;
+    for (size_t j = 0; j + 1 < order.size(); ++j)
+      if (greater(order[j], order[j + 1])) {
+        std::swap(order[j], order[j + 1]);
+        swapped = true;
+      }
+  }
+  return order;
+}
+
+// Fills the tunes with these titles in listing order, sorts, and gives the listing positions in playlist order.
+std::vector<int> sortedOrder(const std::vector<std::string>& titles) {
+  tunes.clear();
+  freePlaylist();
+  for (const std::string& title : titles) {
+    CGTune* tune = tunes.insertAt(tunes.count, 1);
+    tune->title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.data());
+    tune->scanIndex = tunes.count - 1;
+  }
+  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * (titles.size() + 1)));
+  for (int i = 0; i < tunes.count; ++i) playlist[i] = &tunes[i];
+  sortPlaylist();
+  std::vector<int> order;
+  for (int i = 0; i < playlistCount(); ++i) order.push_back(playlist[i]->scanIndex);
+  return order;
+}
+
+TEST_F(MusicFolder, SortGivesTheNeighbourSwapOrderOnTrickyTitles) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"only"},
+      {"b", "a"},
+      {"same", "same", "same"},
+      // Prefixes, case, blanks, bytes above 127 (they compare as negative numbers), an embedded NUL.
+      {"abc", "ab", "", "abcd", "a", "", "ab", "Ab", "a b", " a", "a "},
+      {"\xe9t\xe9", "Zoo", "zoo", "\x7f", "\x80", "\xff", "\xe9t\xe9", "apple", "Apple", "\xc9t\xe9"},
+      {"10", "9", "1", "09", "10", "1 ", "1"},
+      {std::string("a\0b", 3), "a", std::string("a\0", 2), std::string("a\0a", 3), "a"},
+      // Already sorted, reversed, and one long run of equal titles around two others.
+      {"a", "b", "c", "d", "e"},
+      {"e", "d", "c", "b", "a"},
+      {"x", "x", "x", "b", "x", "x", "a", "x", "x"},
+  };
+  for (const auto& titles : cases) {
+    std::string label;
+    for (const std::string& t : titles) label += "[" + t + "]";
+    EXPECT_EQ(sortedOrder(titles), neighbourSwapOrder(titles)) << label;
+  }
+}
+
+TEST_F(MusicFolder, SortGivesTheNeighbourSwapOrderOnRandomListsWithManyEqualTitles) {
+  std::mt19937 random(18);
+  const char* pieces[] = {"a", "b", "A", " ", "\xe9"};
+  for (int round = 0; round < 200; ++round) {
+    const int count = static_cast<int>(random() % (round < 100 ? 12 : 400));
+    std::vector<std::string> titles;
+    for (int i = 0; i < count; ++i) {
+      std::string title;
+      for (int length = static_cast<int>(random() % 4); length > 0; --length) title += pieces[random() % 5];
+      titles.push_back(title);
+    }
+    ASSERT_EQ(sortedOrder(titles), neighbourSwapOrder(titles)) << "round " << round << ", " << count << " titles";
+  }
 }
 
 TEST_F(MusicFolder, StartPositionStaysInsideShortPlaylists) {
