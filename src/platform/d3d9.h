@@ -451,6 +451,9 @@ class IDirect3DDevice9 : public IUnknown {
   virtual HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) = 0;
   virtual HRESULT SetLight(DWORD index, const D3DLIGHT9* light) = 0;
   virtual HRESULT LightEnable(DWORD index, BOOL enable) = 0;
+  // D3DERR_INVALIDCALL for a light never set or enabled.
+  virtual HRESULT GetLight(DWORD index, D3DLIGHT9* light) = 0;
+  virtual HRESULT GetLightEnable(DWORD index, BOOL* enable) = 0;
   virtual HRESULT SetMaterial(const D3DMATERIAL9* material) = 0;
 
   virtual HRESULT SetFVF(DWORD fvf) = 0;

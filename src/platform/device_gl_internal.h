@@ -185,6 +185,8 @@ class CGGlDevice final : public IDirect3DDevice9 {
   HRESULT GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
   HRESULT SetLight(DWORD index, const D3DLIGHT9* light) override;
   HRESULT LightEnable(DWORD index, BOOL enable) override;
+  HRESULT GetLight(DWORD index, D3DLIGHT9* light) override;
+  HRESULT GetLightEnable(DWORD index, BOOL* enable) override;
   HRESULT SetMaterial(const D3DMATERIAL9* material) override;
   HRESULT SetFVF(DWORD fvf) override;
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override;

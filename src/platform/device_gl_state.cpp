@@ -291,6 +291,18 @@ HRESULT CGGlDevice::LightEnable(DWORD index, BOOL enable) {
   return D3D_OK;
 }
 
+HRESULT CGGlDevice::GetLight(DWORD index, D3DLIGHT9* value) {
+  if (index >= kLights || !value || light[index].Type == 0) return D3DERR_INVALIDCALL;
+  *value = light[index];
+  return D3D_OK;
+}
+
+HRESULT CGGlDevice::GetLightEnable(DWORD index, BOOL* enable) {
+  if (index >= kLights || !enable || light[index].Type == 0) return D3DERR_INVALIDCALL;
+  *enable = lightOn[index] ? TRUE : FALSE;
+  return D3D_OK;
+}
+
 HRESULT CGGlDevice::SetMaterial(const D3DMATERIAL9* value) {
   if (!value) return D3DERR_INVALIDCALL;
   flush();

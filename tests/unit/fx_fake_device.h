@@ -97,6 +97,8 @@ class FakeDevice : public IDirect3DDevice9 {
   HRESULT LightEnable(DWORD index, BOOL enable) override {
     return log("light " + std::to_string(index) + " " + std::to_string(enable));
   }
+  HRESULT GetLight(DWORD, D3DLIGHT9*) override { return D3DERR_INVALIDCALL; }
+  HRESULT GetLightEnable(DWORD, BOOL*) override { return D3DERR_INVALIDCALL; }
   HRESULT SetMaterial(const D3DMATERIAL9*) override { return D3D_OK; }
   HRESULT SetFVF(DWORD fvf) override { return log("fvf " + std::to_string(fvf)); }
   HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride) override {

@@ -100,6 +100,47 @@ TEST_F(Scene3D, ProjectionLightsAndStates) {
   EXPECT_EQ(value, static_cast<DWORD>(FALSE));
 }
 
+TEST_F(Scene3D, ThreeLightsOnAndNoMore) {
+  struct Light {
+    D3DLIGHTTYPE type;
+    float r, g, b;
+    D3DVECTOR position, direction;
+    float range, attenuation0;
+  };
+  const Light want[3] = {
+      {D3DLIGHT_DIRECTIONAL, 0.678431f, 0.752941f, 0.737255f, {0, 0, 0}, {1, 0, 1}, 1000, 0},
+      {D3DLIGHT_POINT, 0.415686f, 0.466667f, 0.290196f, {0, 0, 15}, {0, 0, 0}, 10, 0.3f},
+      {D3DLIGHT_POINT, 1, 1, 1, {0, 0, 0}, {0, 0, 0}, 1000, 1},
+  };
+  for (DWORD i = 0; i < 3; ++i) {
+    D3DLIGHT9 got;
+    ASSERT_EQ(device->GetLight(i, &got), D3D_OK) << i;
+    const Light& w = want[i];
+    EXPECT_EQ(got.Type, w.type) << i;
+    EXPECT_EQ(got.Diffuse.r, w.r) << i;
+    EXPECT_EQ(got.Diffuse.g, w.g) << i;
+    EXPECT_EQ(got.Diffuse.b, w.b) << i;
+    EXPECT_EQ(got.Diffuse.a, 0.0f) << i;
+    // Neither specular nor ambient light: the scene's ambient comes from the render state.
+    for (const D3DCOLORVALUE& c : {got.Specular, got.Ambient})
+      EXPECT_TRUE(c.r == 0 && c.g == 0 && c.b == 0 && c.a == 0) << i;
+    EXPECT_TRUE(got.Position.x == w.position.x && got.Position.y == w.position.y && got.Position.z == w.position.z)
+        << i;
+    EXPECT_TRUE(got.Direction.x == w.direction.x && got.Direction.y == w.direction.y &&
+                got.Direction.z == w.direction.z)
+        << i;
+    EXPECT_EQ(got.Range, w.range) << i;
+    EXPECT_EQ(got.Attenuation0, w.attenuation0) << i;
+    EXPECT_EQ(got.Attenuation1, 0.0f) << i;
+    EXPECT_EQ(got.Attenuation2, 0.0f) << i;
+    BOOL on = FALSE;
+    ASSERT_EQ(device->GetLightEnable(i, &on), D3D_OK) << i;
+    EXPECT_TRUE(on) << i;
+  }
+  D3DLIGHT9 none;
+  EXPECT_EQ(device->GetLight(3, &none), D3DERR_INVALIDCALL) << "no fourth light";
+}
+
 TEST_F(Scene3D, BuffersHoldTheSkinQuadAndTheCube) {
   // Skin pixel (64, 91) on back-buffer pixel (0, 0); the right edge one short.
   const CGScreenVertex quad[4] = {
