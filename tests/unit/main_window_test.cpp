@@ -392,6 +392,35 @@ TEST_F(Input, OtherMessages) {
   EXPECT_EQ(q[0].message, WM_QUIT);
 }
 
+// Guards against reading the moved skin's position as unsigned words: left of
+// or above the desktop's origin, the view window must follow it there.
+TEST_F(Input, MovingTheSkinPlacesTheViewWindowAtItsOffset) {
+  recordSends();  // the recording class serves as the view window's
+  viewWindow = CreateWindowExA(0, "recorder", "", WS_POPUP, 0, 0, viewWidth, viewHeight, nullptr, nullptr, nullptr,
+                               nullptr);
+  ASSERT_NE(viewWindow, nullptr);
+  struct Case {
+    int skinX, skinY;
+    LONG viewLeft, viewTop;
+  } cases[] = {{-100, -50, -36, 41}, {-64, -91, 0, 0}, {-700, 20, -636, 111}, {30, -200, 94, -109}, {5, 7, 69, 98}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(mainWindowProc(skin, WM_MOVE, 0, MAKELPARAM(c.skinX, c.skinY)), 0);
+    RECT view{};
+    ASSERT_TRUE(GetWindowRect(viewWindow, &view));
+    EXPECT_EQ(view.left, c.viewLeft) << c.skinX << "," << c.skinY;
+    EXPECT_EQ(view.top, c.viewTop) << c.skinX << "," << c.skinY;
+    EXPECT_EQ(view.right - view.left, viewWidth);
+    EXPECT_EQ(view.bottom - view.top, viewHeight);
+  }
+  // The view window's own move is not handed back to it.
+  EXPECT_EQ(mainWindowProc(viewWindow, WM_MOVE, 0, MAKELPARAM(-300, -300)), 0);
+  RECT view{};
+  ASSERT_TRUE(GetWindowRect(viewWindow, &view));
+  EXPECT_EQ(view.left, 69);
+  DestroyWindow(viewWindow);
+  viewWindow = nullptr;
+}
+
 void render(int frames) {
   std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
   testingRenderAudio(out.data(), frames);
