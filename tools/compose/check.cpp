@@ -1,34 +1,44 @@
 // compose_check: plays every tune given once through with libopenmpt, asks
-// xmp for its own length, and judges length, silences, clipping, loudness
-// and how much the disk's music level would move.
+// xmp for its own length, judges length, silences, clipping, loudness and how
+// much the disk's music level would move (faults, always), and reports the
+// figures the tunes are aimed at (targets, enforced with --strict).
+#include "measures.h"
+#include "modfile.h"
+#include "set_report.h"
+
 #include <libopenmpt/libopenmpt.hpp>
 #include <kiss_fftr.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+using namespace compose;
+
 namespace {
 
 constexpr int rate = 44100;
 constexpr int fftSize = 2048;
 constexpr int hop = 1024;
-constexpr double silentBelow = 0.001;  // about -60 dB
+constexpr int chunk = 256;  // short enough to see every row go by
 constexpr double maxGapSeconds = 2.0;
 constexpr double lengthTolerance = 1.5;
 constexpr double loudnessToleranceDb = 6.0;
 constexpr double levelThreshold = 0.1;
 constexpr double levelShare = 0.1;
+constexpr double longestRealSeconds = 240;
 
 struct Report {
     std::string path;
     double seconds = 0, xmpSeconds = -1, peak = 0, rms = 0, longestGap = 0, loudShare = 0, medianLevel = 0;
     std::vector<std::string> faults;
+    TuneFigures figures;
 };
 
 std::string shellQuote(const std::string& s) {
@@ -36,6 +46,8 @@ std::string shellQuote(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+std::string baseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
 
 // xmp prints "Duration     : 1min32s" (whole seconds).
 double xmpDuration(const std::string& path) {
@@ -59,47 +71,70 @@ double xmpDuration(const std::string& path) {
     return result;
 }
 
-double levelOf(kiss_fftr_cfg cfg, const float* mono, const std::vector<float>& window) {
+double levelOf(kiss_fftr_cfg cfg, const float* sum, const std::vector<float>& window) {
     static kiss_fft_scalar in[fftSize];
     static kiss_fft_cpx out[fftSize / 2 + 1];
-    for (int i = 0; i < fftSize; ++i) in[i] = mono[i] * window[i];
+    for (int i = 0; i < fftSize; ++i) in[i] = 2 * sum[i] * window[i];
     kiss_fftr(cfg, in, out);
-    double sum = 0;
-    for (int k = 0; k < fftSize / 2; ++k) sum += std::hypot(out[k].r, out[k].i) * 2.0 / fftSize;
-    return sum / (fftSize / 2) * 50.0;
+    double total = 0;
+    for (int k = 0; k < fftSize / 2; ++k) total += std::hypot(out[k].r, out[k].i) * 2.0 / fftSize;
+    return total / (fftSize / 2) * 50.0;
+}
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+struct Render {
+    std::vector<float> mono;  // (left + right) / 2
+    std::vector<std::pair<int, int>> rows;
+    double seconds = 0, peak = 0, rms = 0;
+};
+
+// Throws what libopenmpt throws.
+Render render(const std::vector<uint8_t>& bytes, double limitSeconds) {
+    Render out;
+    std::ostringstream log;
+    openmpt::module m(bytes, log);
+    m.select_subsong(0);
+    m.set_repeat_count(0);
+    m.ctl_set_text("play.at_end", "stop");
+    out.seconds = m.get_duration_seconds();
+    std::vector<float> left(chunk), right(chunk);
+    double squares = 0;
+    size_t limit = size_t(limitSeconds * rate);
+    while (out.mono.size() < limit) {
+        size_t n = m.read(rate, chunk, left.data(), right.data());
+        if (n == 0) break;
+        std::pair<int, int> at{m.get_current_pattern(), m.get_current_row()};
+        if (out.rows.empty() || out.rows.back() != at) out.rows.push_back(at);
+        for (size_t i = 0; i < n; ++i) {
+            out.peak = std::max({out.peak, double(std::fabs(left[i])), double(std::fabs(right[i]))});
+            squares += double(left[i]) * left[i] + double(right[i]) * right[i];
+            out.mono.push_back(0.5f * (left[i] + right[i]));
+        }
+    }
+    out.rms = out.mono.empty() ? 0 : std::sqrt(squares / (2.0 * out.mono.size()));
+    return out;
 }
 
 Report analyse(const std::string& path, kiss_fftr_cfg cfg, const std::vector<float>& window) {
     Report r;
     r.path = path;
-    std::ifstream f(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    std::ostringstream log;
-    std::vector<float> mono;
+    r.figures.name = baseName(path);
+    std::vector<uint8_t> bytes = readFile(path);
+    Render sound;
     try {
-        openmpt::module m(bytes, log);
-        m.select_subsong(0);
-        m.set_repeat_count(0);
-        m.ctl_set_text("play.at_end", "stop");
-        r.seconds = m.get_duration_seconds();
-        std::vector<float> left(hop), right(hop);
-        double squares = 0;
-        size_t frames = 0;
-        for (;;) {
-            size_t n = m.read(rate, hop, left.data(), right.data());
-            if (n == 0) break;
-            for (size_t i = 0; i < n; ++i) {
-                r.peak = std::max({r.peak, double(std::fabs(left[i])), double(std::fabs(right[i]))});
-                squares += double(left[i]) * left[i] + double(right[i]) * right[i];
-                mono.push_back(left[i] + right[i]);
-            }
-            frames += n;
-        }
-        r.rms = frames ? std::sqrt(squares / (2.0 * frames)) : 0;
+        sound = render(bytes, 1e9);
     } catch (const std::exception& e) {
         r.faults.push_back(std::string("libopenmpt cannot load it: ") + e.what());
         return r;
     }
+    r.seconds = sound.seconds;
+    r.peak = sound.peak;
+    r.rms = sound.rms;
+    const std::vector<float>& mono = sound.mono;
 
     r.xmpSeconds = xmpDuration(path);
     if (r.xmpSeconds < 0)
@@ -109,21 +144,11 @@ Report analyse(const std::string& path, kiss_fftr_cfg cfg, const std::vector<flo
     if (r.seconds < 60 || r.seconds > 180) r.faults.push_back("length outside 60 to 180 s");
     if (r.peak >= 1.0) r.faults.push_back("clips");
 
-    // Silent stretches, in blocks of 10 ms; the end of the tune may be quiet.
-    const size_t block = rate / 100;
-    size_t run = 0, longest = 0;
-    size_t blocks = mono.size() / block;
-    for (size_t b = 0; b < blocks; ++b) {
-        float m = 0;
-        for (size_t i = b * block; i < (b + 1) * block; ++i) m = std::max(m, std::fabs(mono[i]) * 0.5f);
-        if (m < silentBelow) {
-            ++run;
-        } else {
-            longest = std::max(longest, run);
-            run = 0;
-        }
-    }
-    r.longestGap = double(longest * block) / rate;
+    double played = double(mono.size()) / rate;
+    // The end of the tune may be quiet: up to its last sound.
+    size_t lastSound = mono.size();
+    while (lastSound > 0 && std::fabs(mono[lastSound - 1]) < 0.001f) --lastSound;
+    r.longestGap = longestSilence(mono, rate, 0, double(lastSound) / rate);
     if (r.longestGap > maxGapSeconds) r.faults.push_back("silent for more than 2 s before the end");
 
     std::vector<double> levels;
@@ -138,14 +163,36 @@ Report analyse(const std::string& path, kiss_fftr_cfg cfg, const std::vector<flo
         r.medianLevel = sorted[sorted.size() / 2];
     }
     if (r.loudShare < levelShare) r.faults.push_back("music level rarely above 0.1");
+
+    TuneFigures& t = r.figures;
+    t.rendered = true;
+    t.innerSilence = longestSilence(mono, rate, 1.0, played - 3.0);
+    t.sound = soundFeatures(mono, rate);
+    if (readModFile(bytes, t.module) == 0) {
+        t.readable = true;
+        t.playing = judgePlaying(t.module, sound.rows);
+    } else {
+        r.faults.push_back("its pattern and sample data cannot be read");
+    }
     return r;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: compose_check TUNE...\n");
+    bool strict = false;
+    std::string realDir;
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--strict") == 0)
+            strict = true;
+        else if (std::strcmp(argv[i], "--real") == 0 && i + 1 < argc)
+            realDir = argv[++i];
+        else
+            paths.push_back(argv[i]);
+    }
+    if (paths.empty()) {
+        std::fprintf(stderr, "usage: compose_check [--strict] [--real DIR|--real none] TUNE...\n");
         return 2;
     }
     kiss_fftr_cfg cfg = kiss_fftr_alloc(fftSize, 0, nullptr, nullptr);
@@ -154,7 +201,7 @@ int main(int argc, char** argv) {
         window[i] = float(0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * i / (fftSize - 1)));
 
     std::vector<Report> reports;
-    for (int i = 1; i < argc; ++i) reports.push_back(analyse(argv[i], cfg, window));
+    for (const std::string& p : paths) reports.push_back(analyse(p, cfg, window));
     kiss_fftr_free(cfg);
 
     std::vector<double> loudness;
@@ -168,18 +215,60 @@ int main(int argc, char** argv) {
     }
 
     int failed = 0;
-    std::printf("%-52s %7s %5s %6s %7s %5s %6s %6s\n", "tune", "length", "xmp", "peak", "rms dB", "gap",
-                "level", ">0.1");
+    std::printf("%-44s %7s %5s %6s %7s %5s %6s %6s\n", "tune", "length", "xmp", "peak", "rms dB", "gap", "level",
+                ">0.1");
     for (Report& r : reports) {
         if (r.rms > 0 && std::fabs(20 * std::log10(r.rms) - median) > loudnessToleranceDb)
             r.faults.push_back("loudness more than 6 dB from the median");
-        std::string name = r.path.substr(r.path.find_last_of('/') + 1);
-        std::printf("%-52s %7.2f %5.0f %6.3f %7.2f %5.2f %6.3f %5.0f%%\n", name.c_str(), r.seconds, r.xmpSeconds,
-                    r.peak, r.rms > 0 ? 20 * std::log10(r.rms) : -999.0, r.longestGap, r.medianLevel,
+        std::printf("%-44s %7.2f %5.0f %6.3f %7.2f %5.2f %6.3f %5.0f%%\n", baseName(r.path).c_str(), r.seconds,
+                    r.xmpSeconds, r.peak, r.rms > 0 ? 20 * std::log10(r.rms) : -999.0, r.longestGap, r.medianLevel,
                     r.loudShare * 100);
         for (const std::string& f : r.faults) std::printf("    FAULT: %s\n", f.c_str());
         failed += !r.faults.empty();
     }
-    std::printf("median loudness %.2f dB; %d of %zu tunes failed\n", median, failed, reports.size());
-    return failed ? 1 : 0;
+    std::printf("median loudness %.2f dB; %d of %zu tunes failed\n\n", median, failed, reports.size());
+
+    // The real soundtrack that the distance is measured against.
+    std::vector<TuneFigures> real;
+    std::string realNote;
+    if (realDir.empty() || realDir == "none") {
+        realNote = "no real soundtrack given";
+    } else {
+        std::vector<std::string> files;
+        FILE* ls = popen(("ls " + shellQuote(realDir) + " 2>/dev/null").c_str(), "r");
+        char line[512];
+        while (ls && std::fgets(line, sizeof line, ls)) {
+            std::string f = line;
+            while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
+            if (f.size() > 3 && (f.compare(f.size() - 3, 3, ".xm") == 0 || f.compare(f.size() - 4, 4, ".mod") == 0))
+                files.push_back(realDir + "/" + f);
+        }
+        if (ls) pclose(ls);
+        for (const std::string& f : files) {
+            TuneFigures t;
+            t.name = baseName(f);
+            try {
+                Render sound = render(readFile(f), longestRealSeconds);
+                t.sound = soundFeatures(sound.mono, rate);
+                t.rendered = true;
+                real.push_back(std::move(t));
+            } catch (const std::exception&) {
+            }
+        }
+        if (real.size() < 3) {
+            realNote = "fewer than three real modules in " + realDir;
+            real.clear();
+        }
+    }
+
+    std::vector<TuneFigures> tunes;
+    for (Report& r : reports) tunes.push_back(std::move(r.figures));
+    int missed = reportTargets(tunes, real, realNote, stdout);
+    if (failed) return 1;
+    if (missed && strict) {
+        std::printf("%d targets missed (enforced: --strict)\n", missed);
+        return 1;
+    }
+    if (missed) std::printf("%d targets missed (reported only; --strict enforces them)\n", missed);
+    return 0;
 }

@@ -1,0 +1,193 @@
+// Figures from a module's own data: the pitch its notes sound at, the kinds of
+// effects it plays, and which samples it uses.
+#include "measures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace compose {
+
+namespace {
+
+constexpr double amigaClock = 3546894.6;  // PAL, half the colour clock
+constexpr double xmBaseRate = 8363.0;     // C-4 with no relative note or finetune
+constexpr size_t pitchWindow = 2048;
+constexpr size_t maxCycle = 1024;
+
+// The sample as it plays: its start, then its loop over and over.
+std::vector<float> played(const ModSample& s, size_t length) {
+    std::vector<float> out(s.data.begin(), s.data.begin() + long(std::min(s.data.size(), length)));
+    while (s.loopLength && out.size() < length)
+        for (size_t i = 0; i < s.loopLength && out.size() < length; ++i) out.push_back(s.data[s.loopStart + i]);
+    return out;
+}
+
+// Normalised autocorrelation: the smallest lag whose peak comes within 3 % of
+// the highest, refined by a parabola. Octave slips do not matter for cents.
+double cycleAt(const std::vector<float>& x, size_t start, double* clarity) {
+    *clarity = 0;
+    if (x.size() < start + pitchWindow + maxCycle) return 0;
+    std::vector<double> r(maxCycle + 1, 0);
+    double e0 = 0;
+    for (size_t i = 0; i < pitchWindow; ++i) e0 += double(x[start + i]) * x[start + i];
+    if (e0 < 1e-6) return 0;
+    for (size_t lag = 1; lag <= maxCycle; ++lag) {
+        double s = 0, e1 = 0;
+        for (size_t i = 0; i < pitchWindow; ++i) {
+            double b = x[start + i + lag];
+            s += x[start + i] * b;
+            e1 += b * b;
+        }
+        r[lag] = e1 > 0 ? s / std::sqrt(e0 * e1) : 0;
+    }
+    // Past the main lobe: the first lag where the correlation turns upwards.
+    size_t pastLobe = 1;
+    while (pastLobe < maxCycle && r[pastLobe + 1] <= r[pastLobe]) ++pastLobe;
+    double best = 0;
+    for (size_t lag = pastLobe; lag < maxCycle; ++lag) best = std::max(best, r[lag]);
+    if (best <= 0) return 0;
+    for (size_t lag = pastLobe; lag < maxCycle; ++lag) {
+        if (r[lag] >= 0.97 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+            *clarity = r[lag];
+            double a = r[lag - 1], b = r[lag], c = r[lag + 1];
+            double d = a - 2 * b + c;
+            return lag + (d < 0 ? 0.5 * (a - c) / d : 0.0);
+        }
+    }
+    return 0;
+}
+
+// Kinds of effect, named by what a listener hears. Setting a volume, speed at
+// the start, jumps and breaks are bookkeeping, not kinds.
+void addKinds(const ModFile& f, const ModCell& c, std::set<std::string>& kinds) {
+    int e = c.effect, p = c.param, x = p >> 4;
+    if (f.xm) {
+        int v = c.volume >> 4;
+        if (v >= 6 && v <= 9) kinds.insert("volume slide");
+        if (v == 0xA || v == 0xB) kinds.insert("vibrato");
+        if (v >= 0xC && v <= 0xE) kinds.insert("panning");
+        if (v == 0xF) kinds.insert("portamento");
+    }
+    switch (e) {
+    case 0x0: if (p) kinds.insert("arpeggio"); break;
+    case 0x1: case 0x2: kinds.insert("pitch slide"); break;
+    case 0x3: kinds.insert("portamento"); break;
+    case 0x4: kinds.insert("vibrato"); break;
+    case 0x5: kinds.insert("portamento"); kinds.insert("volume slide"); break;
+    case 0x6: kinds.insert("vibrato"); kinds.insert("volume slide"); break;
+    case 0x7: kinds.insert("tremolo"); break;
+    case 0x8: kinds.insert("panning"); break;
+    case 0x9: kinds.insert("sample offset"); break;
+    case 0xA: kinds.insert("volume slide"); break;
+    case 0xE:
+        if (x == 1 || x == 2) kinds.insert("pitch slide");
+        if (x == 5) kinds.insert("finetune");
+        if (x == 8) kinds.insert("panning");
+        if (x == 9) kinds.insert("retrigger");
+        if (x == 0xA || x == 0xB) kinds.insert("volume slide");
+        if (x == 0xC) kinds.insert("note cut");
+        if (x == 0xD) kinds.insert("note delay");
+        if (x == 0xE) kinds.insert("pattern delay");
+        break;
+    default: break;
+    }
+    if (!f.xm) return;
+    switch (e) {
+    case 16: case 17: kinds.insert("global volume"); break;
+    case 25: kinds.insert("panning"); break;
+    case 27: kinds.insert("retrigger"); break;
+    case 29: kinds.insert("tremor"); break;
+    case 33: kinds.insert("pitch slide"); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+double cycleLength(const ModSample& s) {
+    size_t skip = std::min<size_t>(s.data.size() / 10, 4096);
+    std::vector<float> x = played(s, skip + 3 * (pitchWindow + maxCycle));
+    double c1 = 0, c2 = 0;
+    double a = cycleAt(x, skip, &c1);
+    double b = cycleAt(x, skip + pitchWindow + maxCycle, &c2);
+    // A steady pitch: clear and the same early and late (pitch-dropping drums are not).
+    if (a <= 0 || b <= 0 || c1 < 0.9 || c2 < 0.9) return 0;
+    double ratio = a > b ? a / b : b / a;
+    double whole = std::round(ratio);
+    if (std::fabs(ratio - whole) > 0.005 * whole) return 0;
+    return std::min(a, b);
+}
+
+double centsOffPitch(double hz) {
+    double semis = 12 * std::log2(hz / 440.0);
+    return 100 * (semis - std::round(semis));
+}
+
+Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& rows) {
+    Playing out;
+    std::set<std::string> kinds;
+    std::set<int> speeds, tempos, samples;
+    std::map<int, double> cycles;
+    std::vector<int> lastInstrument(size_t(f.channels), 0);
+    double sum = 0, sumAbs = 0;
+    for (const auto& [pattern, row] : rows) {
+        if (pattern < 0 || pattern >= int(f.patterns.size()) || row < 0 || row >= f.patternRows[size_t(pattern)])
+            continue;
+        for (int ch = 0; ch < f.channels; ++ch) {
+            const ModCell& c = f.cell(pattern, row, ch);
+            addKinds(f, c, kinds);
+            if (c.effect == 0xF && c.param) (c.param < 32 ? speeds : tempos).insert(c.param);
+            if (c.instrument) lastInstrument[size_t(ch)] = c.instrument;
+            if (c.note < 1 || c.note > 96) continue;
+            int s = f.sampleFor(lastInstrument[size_t(ch)], c.note);
+            if (s < 0 || f.samples[size_t(s)].data.empty()) continue;
+            ++out.notes;
+            samples.insert(s);
+            auto known = cycles.find(s);
+            if (known == cycles.end()) known = cycles.emplace(s, cycleLength(f.samples[size_t(s)])).first;
+            if (known->second <= 0) continue;
+            const ModSample& sm = f.samples[size_t(s)];
+            double rate = f.xm ? xmBaseRate * std::exp2((c.note + sm.relativeNote - 49) / 12.0 + sm.finetune / 1536.0)
+                               : c.period > 0 ? amigaClock / c.period * std::exp2(sm.finetune / 96.0) : 0;
+            if (rate <= 0) continue;
+            double cents = centsOffPitch(rate / known->second);
+            sum += cents;
+            sumAbs += std::fabs(cents);
+            ++out.pitchedNotes;
+        }
+    }
+    if (speeds.size() > 1) kinds.insert("speed change");
+    if (tempos.size() > 1) kinds.insert("tempo change");
+    if (out.pitchedNotes) {
+        out.meanCents = sum / out.pitchedNotes;
+        out.meanAbsCents = sumAbs / out.pitchedNotes;
+    }
+    out.effectKinds.assign(kinds.begin(), kinds.end());
+    out.samples.assign(samples.begin(), samples.end());
+    return out;
+}
+
+double sampleCorrelation(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a == b) return 1;
+    size_t n = std::min({a.size(), b.size(), size_t(16384)});
+    if (n < 16) return 0;
+    double ma = 0, mb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        ma += a[i];
+        mb += b[i];
+    }
+    ma /= n;
+    mb /= n;
+    double s = 0, ea = 0, eb = 0;
+    for (size_t i = 0; i < n; ++i) {
+        double x = a[i] - ma, y = b[i] - mb;
+        s += x * y;
+        ea += x * x;
+        eb += y * y;
+    }
+    return ea > 0 && eb > 0 ? s / std::sqrt(ea * eb) : 0;
+}
+
+}  // namespace compose

@@ -1,0 +1,220 @@
+// Tables of the figures per tune and across the set, the distance between
+// tunes next to a real soundtrack's, and one verdict per target.
+#include "set_report.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace compose {
+
+namespace {
+
+constexpr double innerSilenceMax = 1.0;
+constexpr double centsMax = 6.0;
+constexpr double swingMedianMin = 3.0;
+constexpr double sameSampleAbove = 0.99;
+constexpr double sampleShareMax = 0.2;
+constexpr size_t effectKindsMin = 2;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+std::string shortName(const std::string& file) {
+    std::string s = file;
+    auto dash = s.find("_-_");
+    if (dash != std::string::npos) s = s.substr(dash + 3);
+    auto dot = s.rfind('.');
+    if (dot != std::string::npos) s = s.substr(0, dot);
+    return s.size() > 24 ? s.substr(0, 24) : s;
+}
+
+struct Verdicts {
+    FILE* out;
+    int missed = 0;
+    void judge(bool pass, const char* target, const std::string& figure) {
+        std::fprintf(out, "  %-4s %-58s %s\n", pass ? "pass" : "MISS", target, figure.c_str());
+        missed += !pass;
+    }
+};
+
+std::string format(const char* f, double a, double b = 0, double c = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, f, a, b, c);
+    return buf;
+}
+
+int find(std::vector<int>& parent, int i) {
+    while (parent[size_t(i)] != i) i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+}
+
+struct SampleGroups {
+    int distinct = 0;
+    double largestShare = 0;
+    std::vector<std::string> lines;
+};
+
+// Played samples of all tunes, joined when the same bytes or correlated above 0.99.
+SampleGroups groupSamples(const std::vector<TuneFigures>& tunes) {
+    struct Used { int tune; const ModSample* sample; };
+    std::vector<Used> used;
+    for (size_t t = 0; t < tunes.size(); ++t)
+        for (int s : tunes[t].playing.samples) used.push_back({int(t), &tunes[t].module.samples[size_t(s)]});
+    std::vector<int> parent(used.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    for (size_t i = 0; i < used.size(); ++i)
+        for (size_t j = i + 1; j < used.size(); ++j)
+            if (find(parent, int(i)) != find(parent, int(j)) &&
+                sampleCorrelation(used[i].sample->data, used[j].sample->data) > sameSampleAbove)
+                parent[size_t(find(parent, int(i)))] = find(parent, int(j));
+    struct Group { std::vector<bool> tunes; int count = 0; std::string name; };
+    std::vector<Group> groups(used.size());
+    SampleGroups out;
+    for (size_t i = 0; i < used.size(); ++i) {
+        Group& g = groups[size_t(find(parent, int(i)))];
+        if (g.tunes.empty()) {
+            g.tunes.assign(tunes.size(), false);
+            g.name = used[i].sample->name;
+            ++out.distinct;
+        }
+        if (!g.tunes[size_t(used[i].tune)]) ++g.count;
+        g.tunes[size_t(used[i].tune)] = true;
+    }
+    std::sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.count > b.count; });
+    if (!tunes.empty() && !groups.empty()) out.largestShare = double(groups[0].count) / double(tunes.size());
+    for (size_t i = 0; i < groups.size() && i < 5 && groups[i].count > 1; ++i)
+        out.lines.push_back(format("%3.0f tunes share one waveform", groups[i].count) + " (\"" + groups[i].name + "\")");
+    return out;
+}
+
+// Nearest neighbour of each tune within its own set: index and distance.
+std::vector<std::pair<int, double>> nearest(const std::vector<TuneFigures>& set, const double* scales) {
+    std::vector<std::pair<int, double>> out(set.size(), {-1, 1e9});
+    for (size_t i = 0; i < set.size(); ++i)
+        for (size_t j = 0; j < set.size(); ++j) {
+            if (i == j) continue;
+            double d = distance(partDistances(set[i].sound, set[j].sound), scales);
+            if (d < out[i].second) out[i] = {int(j), d};
+        }
+    return out;
+}
+
+void printNearest(const std::vector<TuneFigures>& set, const std::vector<std::pair<int, double>>& nn,
+                  const double* scales, FILE* out) {
+    std::fprintf(out, "  %-24s %-24s %6s %7s %7s %7s %7s\n", "tune", "nearest", "dist", "groove", "timbre", "pitch",
+                 "loud");
+    for (size_t i = 0; i < set.size(); ++i) {
+        if (nn[i].first < 0) continue;
+        PartDistances p = partDistances(set[i].sound, set[size_t(nn[i].first)].sound);
+        std::fprintf(out, "  %-24s %-24s %6.3f", shortName(set[i].name).c_str(),
+                     shortName(set[size_t(nn[i].first)].name).c_str(), nn[i].second);
+        for (int k = 0; k < distanceParts; ++k) std::fprintf(out, " %7.3f", scales[k] > 0 ? p.part[k] / scales[k] : 0);
+        std::fprintf(out, "\n");
+    }
+}
+
+}  // namespace
+
+int reportTargets(const std::vector<TuneFigures>& tunes, const std::vector<TuneFigures>& real,
+                  const std::string& realNote, FILE* out) {
+    std::fprintf(out, "%-24s %3s %6s %6s %6s %7s %6s %9s %4s  %s\n", "tune", "fmt", "inner", "swing", "crest",
+                 "cents", "|cents|", "pitched", "smp", "effect kinds");
+    std::vector<double> swings;
+    int silent = 0, outOfTune = 0, mods = 0, expressive = 0;
+    double worstSilence = 0, worstCents = 0;
+    for (const TuneFigures& t : tunes) {
+        if (!t.rendered) continue;
+        const Playing& p = t.playing;
+        std::string kinds;
+        for (const std::string& k : p.effectKinds) kinds += (kinds.empty() ? "" : ", ") + k;
+        std::fprintf(out, "%-24s %3s %5.2fs %5.1fdB %5.1fdB %+7.1f %7.1f %4d/%-4d %4zu  %zu: %s\n",
+                     shortName(t.name).c_str(), t.module.xm ? "xm" : "mod", t.innerSilence, t.sound.swingDb,
+                     t.sound.crestDb, p.meanCents, p.meanAbsCents, p.pitchedNotes, p.notes, p.samples.size(),
+                     p.effectKinds.size(), kinds.c_str());
+        swings.push_back(t.sound.swingDb);
+        worstSilence = std::max(worstSilence, t.innerSilence);
+        silent += t.innerSilence > innerSilenceMax;
+        if (!t.module.xm) {
+            ++mods;
+            if (p.pitchedNotes == 0 || std::fabs(p.meanCents) > centsMax) ++outOfTune;
+            if (std::fabs(p.meanCents) > std::fabs(worstCents)) worstCents = p.meanCents;
+        }
+        expressive += p.effectKinds.size() >= effectKindsMin;
+    }
+    std::vector<double> xmCents;
+    for (const TuneFigures& t : tunes)
+        if (t.module.xm && t.playing.pitchedNotes) xmCents.push_back(t.playing.meanCents);
+    std::fprintf(out, "loudness swing: 3 s windows, 10th to 90th percentile; cents: mean over the notes of pitched "
+                      "samples against A = 440 Hz (XM median %+.1f)\n\n", median(xmCents));
+
+    SampleGroups groups = groupSamples(tunes);
+    std::fprintf(out, "sample waveforms played across the set: %d distinct\n", groups.distinct);
+    for (const std::string& l : groups.lines) std::fprintf(out, "  %s\n", l.c_str());
+    std::fprintf(out, "\n");
+
+    Verdicts v{out};
+    std::fprintf(out, "distance between tunes (groove, timbre, pitch profile at its best transposition, loudness)\n");
+    bool distanceJudged = false;
+    double realClosest = 0, realMedian = 0, ourClosest = 0, ourMedian = 0;
+    if (real.size() >= 3) {
+        // Each part in units of its median over the real pairs, so that every part weighs alike.
+        double scales[distanceParts];
+        for (int k = 0; k < distanceParts; ++k) {
+            std::vector<double> parts;
+            for (size_t i = 0; i < real.size(); ++i)
+                for (size_t j = i + 1; j < real.size(); ++j)
+                    parts.push_back(partDistances(real[i].sound, real[j].sound).part[k]);
+            scales[k] = median(parts);
+        }
+        auto ours = nearest(tunes, scales);
+        auto theirs = nearest(real, scales);
+        std::fprintf(out, " real soundtrack (%zu modules):\n", real.size());
+        printNearest(real, theirs, scales, out);
+        std::fprintf(out, " bundled tunes:\n");
+        printNearest(tunes, ours, scales, out);
+        std::vector<double> a, b;
+        for (auto& n : ours) a.push_back(n.second);
+        for (auto& n : theirs) b.push_back(n.second);
+        realClosest = *std::min_element(b.begin(), b.end());
+        realMedian = median(b);
+        ourClosest = a.empty() ? 0 : *std::min_element(a.begin(), a.end());
+        ourMedian = median(a);
+        int closer = int(std::count_if(a.begin(), a.end(), [&](double d) { return d <= realClosest; }));
+        std::fprintf(out, " nearest neighbour: real closest %.3f, median %.3f; bundled closest %.3f, median %.3f; "
+                          "%d of %zu bundled tunes have a neighbour closer than the closest real pair\n\n",
+                     realClosest, realMedian, ourClosest, ourMedian, closer, a.size());
+        distanceJudged = true;
+    } else {
+        std::fprintf(out, " skipped: %s\n\n", realNote.c_str());
+    }
+
+    std::fprintf(out, "targets:\n");
+    v.judge(silent == 0, "inner silence at most 1 s in every tune",
+            format("%.0f tunes over; longest %.2f s", silent, worstSilence));
+    v.judge(mods > 0 && outOfTune == 0, "every MOD's mean pitch error within 6 cents",
+            format("%.0f of %.0f MODs out; worst %+.1f cents", outOfTune, mods, worstCents));
+    v.judge(median(swings) >= swingMedianMin, "median loudness swing at least 3 dB",
+            format("median %.2f dB (%.2f to %.2f)", median(swings),
+                   swings.empty() ? 0 : *std::min_element(swings.begin(), swings.end()),
+                   swings.empty() ? 0 : *std::max_element(swings.begin(), swings.end())));
+    v.judge(groups.largestShare <= sampleShareMax, "no waveform shared by more than a fifth of the tunes",
+            format("largest share %.0f %%, %.0f distinct waveforms", 100 * groups.largestShare, groups.distinct));
+    v.judge(2 * expressive >= int(tunes.size()), "at least two kinds of effect in at least half the tunes",
+            format("%.0f of %.0f tunes", expressive, double(tunes.size())));
+    if (distanceJudged) {
+        v.judge(ourClosest > realClosest, "no tune nearer its neighbour than the closest real pair",
+                format("bundled closest %.3f, real closest %.3f", ourClosest, realClosest));
+        v.judge(ourMedian >= realMedian, "median nearest-neighbour distance at least the real one",
+                format("bundled %.3f, real %.3f", ourMedian, realMedian));
+    } else {
+        std::fprintf(out, "  skip %-58s %s\n", "distance against a real soundtrack", realNote.c_str());
+    }
+    return v.missed;
+}
+
+}  // namespace compose
