@@ -56,7 +56,7 @@ void testingKeepGlLibrariesLoaded();
 void testingSetTextureFilterCaps(std::uint32_t caps);
 void testingRestoreTextureFilterCaps();
 
-// ---- windows and GDI (window_sdl.cpp) ----
+// ---- windows and GDI (window_sdl*.cpp) ----
 struct HWND__;
 // Windows live on SDL's "dummy" video driver: no display needed. Call before
 // the first window service.

@@ -68,7 +68,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE find);
 
-// ---- Windows, messages and GDI (window_sdl.cpp, gdi.cpp) ----
+// ---- Windows, messages and GDI (window_sdl*.cpp, gdi.cpp) ----
 
 typedef std::uint32_t UINT;
 typedef std::uintptr_t WPARAM;

@@ -1,0 +1,267 @@
+// The message queue on SDL2: the posted and the input queue, send, post, peek
+// and dispatch, the translation of SDL's events into messages, and the
+// system's caption drag. Windows themselves live in window_sdl.cpp.
+#include "platform/win32.h"
+#include "platform/window_sdl_internal.h"
+#include "platform/window_x11.h"
+
+#include <SDL.h>
+
+#include <deque>
+
+namespace {
+
+std::deque<MSG> postedQueue;
+std::deque<MSG> inputQueue;
+bool quitPosted = false;
+int quitCode = 0;
+
+// Where the pointer is on the desktop and whether the left button is held.
+bool pointerState(int* x, int* y, bool* leftHeld) {
+  if (!liveWindows.empty() && x11PointerState(liveWindows.front()->sdl, x, y, leftHeld)) return true;
+  Uint32 buttons = SDL_GetGlobalMouseState(x, y);
+  *leftHeld = (buttons & SDL_BUTTON_LMASK) != 0;
+  return true;
+}
+
+// The system's caption drag: the window follows the pointer until the left
+// button is let go, reporting each new place with WM_MOVE.
+void dragWindow(HWND window) {
+  int startX, startY;
+  bool held = false;
+  if (!pointerState(&startX, &startY, &held) || !held) return;
+  const int originX = window->x, originY = window->y;
+  while (isLive(window)) {
+    SDL_PumpEvents();
+    int px, py;
+    if (!pointerState(&px, &py, &held) || !held) break;
+    int nx = originX + px - startX, ny = originY + py - startY;
+    if (nx != window->x || ny != window->y) {
+      placeWindow(window, nx, ny);
+      SendMessageA(window, WM_MOVE, 0, MAKELPARAM(nx, ny));
+    }
+    SDL_Delay(5);
+  }
+  // The pointer's travel during the drag belongs to the drag, not to the program.
+  SDL_FlushEvent(SDL_MOUSEMOTION);
+}
+
+WPARAM virtualKey(SDL_Keycode key) {
+  if (key >= SDLK_a && key <= SDLK_z) return static_cast<WPARAM>('A' + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return static_cast<WPARAM>(key);
+  if (key >= SDLK_F1 && key <= SDLK_F12) return static_cast<WPARAM>(VK_F1 + (key - SDLK_F1));
+  switch (key) {
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_END: return VK_END;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
+    case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
+    case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    default: return 0;
+  }
+}
+
+WPARAM mouseKeys(Uint32 buttons) {
+  return ((buttons & SDL_BUTTON_LMASK) ? MK_LBUTTON : 0) | ((buttons & SDL_BUTTON_RMASK) ? MK_RBUTTON : 0);
+}
+
+void translateWindowEvent(const SDL_WindowEvent& e) {
+  HWND window = windowOfSdl(e.windowID);
+  if (!window) return;
+  switch (e.event) {
+    case SDL_WINDOWEVENT_MOVED:
+      // Our own moves were reported when they were made.
+      if (e.data1 != window->x || e.data2 != window->y) {
+        window->x = e.data1;
+        window->y = e.data2;
+        queueInput(window, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2));
+      }
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      followIconicState(window, true);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+      followIconicState(window, false);
+      queueInput(window, WM_ACTIVATE, WA_ACTIVE, 0);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // A layered window's picture is the system's to repaint.
+      if (layered(window) && window->shown) SDL_UpdateWindowSurface(window->sdl);
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      queueInput(window, WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      WPARAM key = virtualKey(e.key.keysym.sym);
+      if (!key) break;
+      bool up = e.type == SDL_KEYUP;
+      LPARAM flags = 1 | ((up || e.key.repeat) ? (1L << 30) : 0) | (up ? (1L << 31) : 0);
+      queueInput(windowOfSdl(e.key.windowID), up ? WM_KEYUP : WM_KEYDOWN, key, flags);
+      break;
+    }
+    case SDL_MOUSEMOTION:
+      queueInput(windowOfSdl(e.motion.windowID), WM_MOUSEMOVE, mouseKeys(e.motion.state),
+                 MAKELPARAM(e.motion.x, e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      UINT message = 0;
+      if (e.button.button == SDL_BUTTON_LEFT) message = down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+      if (e.button.button == SDL_BUTTON_RIGHT) message = down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+      // The key state the message carries is the one after the press or release.
+      WPARAM keys = mouseKeys(SDL_GetMouseState(nullptr, nullptr));
+      WPARAM changed = e.button.button == SDL_BUTTON_LEFT ? MK_LBUTTON : MK_RBUTTON;
+      keys = down ? (keys | changed) : (keys & ~changed);
+      if (message) queueInput(windowOfSdl(e.button.windowID), message, keys, MAKELPARAM(e.button.x, e.button.y));
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      translateWindowEvent(e.window);
+      break;
+    case SDL_QUIT:
+      // An interrupt or the desktop asking the program to end: close it as its window would be.
+      if (!liveWindows.empty()) queueInput(liveWindows.front(), WM_CLOSE, 0, 0);
+      break;
+    default:
+      break;
+  }
+}
+
+void pumpSystemEvents() {
+  if (!videoRunning()) return;
+  SDL_PumpEvents();
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
+}
+
+bool matches(const MSG& msg, HWND window, UINT low, UINT high) {
+  if (window && msg.hwnd != window) return false;
+  if (low == 0 && high == 0) return true;
+  return msg.message >= low && msg.message <= high;
+}
+
+bool takeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT low, UINT high, UINT flags) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
+    if (!matches(*it, window, low, high)) continue;
+    *msg = *it;
+    if (flags & PM_REMOVE) queue.erase(it);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void queueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!window) return;
+  // Like the system, keep only the latest of a run of pointer moves.
+  if (message == WM_MOUSEMOVE && !inputQueue.empty()) {
+    MSG& last = inputQueue.back();
+    if (last.message == WM_MOUSEMOVE && last.hwnd == window && last.wParam == wParam) {
+      last.lParam = lParam;
+      return;
+    }
+  }
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = GetTickCount();
+  inputQueue.push_back(msg);
+}
+
+void dropMessagesFor(HWND window) {
+  for (std::deque<MSG>* queue : {&postedQueue, &inputQueue})
+    for (auto it = queue->begin(); it != queue->end();)
+      it = it->hwnd == window ? queue->erase(it) : it + 1;
+}
+
+void resetMessageQueues() {
+  postedQueue.clear();
+  inputQueue.clear();
+  quitPosted = false;
+  quitCode = 0;
+}
+
+LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
+  switch (message) {
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTCAPTION && isLive(window)) dragWindow(window);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!isLive(window) || !window->proc) return 0;
+  return window->proc(window, message, wParam, lParam);
+}
+
+BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window && !isLive(window)) return FALSE;
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = GetTickCount();
+  postedQueue.push_back(msg);
+  return TRUE;
+}
+
+// Posted messages first, then what the user did, then the quit request.
+BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
+  if (!msg) return FALSE;
+  pumpSystemEvents();
+  if (takeFrom(postedQueue, msg, window, filterMin, filterMax, removeFlags)) return TRUE;
+  if (takeFrom(inputQueue, msg, window, filterMin, filterMax, removeFlags)) return TRUE;
+  if (quitPosted && !window && ((filterMin == 0 && filterMax == 0) || (filterMin <= WM_QUIT && WM_QUIT <= filterMax))) {
+    *msg = MSG{};
+    msg->message = WM_QUIT;
+    msg->wParam = static_cast<WPARAM>(quitCode);
+    if (removeFlags & PM_REMOVE) quitPosted = false;
+    return TRUE;
+  }
+  return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg) { return msg && (msg->message == WM_KEYDOWN) ? TRUE : FALSE; }
+
+LRESULT DispatchMessageA(const MSG* msg) {
+  if (!msg || !isLive(msg->hwnd) || !msg->hwnd->proc) return 0;
+  return msg->hwnd->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+void PostQuitMessage(int exitCode) {
+  quitPosted = true;
+  quitCode = exitCode;
+}

@@ -1,0 +1,181 @@
+// The message queue on SDL's dummy video driver: send and post, the quit request,
+// SDL events turned into messages, and the caption drag.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <iterator>
+#include <vector>
+
+#include "window_sdl_fixture.h"
+
+namespace {
+
+using MessageQueue = WindowFixture;
+
+TEST_F(MessageQueue, SendCallsAtOncePostWaitsForTheQueue) {
+  HWND w = make();
+  EXPECT_EQ(SendMessageA(w, WM_USER + 7, 1, 2), 1234);
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].wParam, 1u);
+
+  heard.clear();
+  EXPECT_TRUE(PostMessageA(w, WM_USER + 1, 3, 4));
+  EXPECT_TRUE(PostMessageA(w, WM_USER + 2, 5, 6));
+  EXPECT_TRUE(heard.empty());
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 1);
+  EXPECT_EQ(msg.hwnd, w);
+  EXPECT_EQ(msg.lParam, 4);
+  EXPECT_EQ(DispatchMessageA(&msg), 0);
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_USER + 2);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_EQ(heard.size(), 1u);
+  EXPECT_EQ(heard[0].message, WM_USER + 1);
+}
+
+TEST_F(MessageQueue, QuitComesAfterQueuedMessagesWithItsExitCode) {
+  HWND w = make();
+  PostMessageA(w, WM_USER + 1, 0, 0);
+  PostQuitMessage(3);
+  PostMessageA(w, WM_USER + 2, 0, 0);
+  std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].message, WM_USER + 1);
+  EXPECT_EQ(got[1].message, WM_USER + 2);
+  EXPECT_EQ(got[2].message, WM_QUIT);
+  EXPECT_EQ(got[2].wParam, 3u);
+  MSG msg;
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));  // taken once
+}
+
+TEST_F(MessageQueue, CloseRequestDestroysThroughTheDefaultProcedure) {
+  HWND w = makeShown();
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  e.window.windowID = SDL_GetWindowID(sdlWindowOf(w));
+  SDL_PushEvent(&e);
+  std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, WM_CLOSE);
+  EXPECT_EQ(got[1].message, WM_QUIT);
+  EXPECT_EQ(got[1].wParam, 5u);
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[1].message, WM_DESTROY);
+  EXPECT_FALSE(IsWindow(w));
+}
+
+TEST_F(MessageQueue, DestroyedWindowLosesItsQueuedMessages) {
+  HWND w = make();
+  PostMessageA(w, WM_USER + 1, 0, 0);
+  EXPECT_TRUE(DestroyWindow(w));
+  EXPECT_FALSE(DestroyWindow(w));
+  EXPECT_FALSE(PostMessageA(w, WM_USER + 1, 0, 0));
+  EXPECT_EQ(SendMessageA(w, WM_USER + 7, 0, 0), 0);
+  std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].message, WM_QUIT);
+}
+
+TEST_F(MessageQueue, SystemEventsBecomeMessagesInOrder) {
+  HWND w = makeShown();
+  Uint32 id = SDL_GetWindowID(sdlWindowOf(w));
+  std::vector<SDL_Event> events;
+  auto key = [&](Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = id;
+    e.key.keysym.sym = sym;
+    e.key.repeat = repeat;
+    events.push_back(e);
+  };
+  auto motion = [&](int x, int y, Uint32 state) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = state;
+    events.push_back(e);
+  };
+  auto window = [&](Uint8 what, int a = 0, int b = 0) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = what;
+    e.window.data1 = a;
+    e.window.data2 = b;
+    events.push_back(e);
+  };
+  key(SDL_KEYDOWN, SDLK_b);
+  key(SDL_KEYDOWN, SDLK_b, 1);
+  key(SDL_KEYUP, SDLK_b);
+  key(SDL_KEYUP, SDLK_ESCAPE);
+  key(SDL_KEYUP, SDLK_PAGEUP);
+  key(SDL_KEYUP, SDLK_DOWN);
+  motion(5, 6, 0);
+  motion(7, 8, 0);  // folded into the one before
+  motion(350, 425, SDL_BUTTON_LMASK);
+  SDL_Event press{};
+  press.type = SDL_MOUSEBUTTONDOWN;
+  press.button.windowID = id;
+  press.button.button = SDL_BUTTON_LEFT;
+  press.button.x = 500;
+  press.button.y = 110;
+  events.push_back(press);
+  window(SDL_WINDOWEVENT_MOVED, 10, 20);  // where the window already is: nothing new
+  window(SDL_WINDOWEVENT_MOVED, 30, 40);
+  window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  window(SDL_WINDOWEVENT_FOCUS_LOST);
+  window(SDL_WINDOWEVENT_RESTORED);
+  for (SDL_Event& e : events) SDL_PushEvent(&e);
+
+  struct Expected {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;  // -1: not compared
+  } expected[] = {
+      {WM_KEYDOWN, 'B', -1},
+      {WM_KEYDOWN, 'B', -1},
+      {WM_KEYUP, 'B', -1},
+      {WM_KEYUP, VK_ESCAPE, -1},
+      {WM_KEYUP, VK_PRIOR, -1},
+      {WM_KEYUP, VK_DOWN, -1},
+      {WM_MOUSEMOVE, 0, MAKELPARAM(7, 8)},
+      {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 425)},
+      {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 110)},
+      {WM_MOVE, 0, MAKELPARAM(30, 40)},
+      {WM_ACTIVATE, WA_ACTIVE, -1},
+      {WM_ACTIVATE, WA_ACTIVE, -1},
+  };
+  std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), std::size(expected));
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].hwnd, w) << i;
+    EXPECT_EQ(got[i].message, expected[i].message) << i;
+    EXPECT_EQ(got[i].wParam, expected[i].wParam) << i;
+    if (expected[i].lParam != -1) {
+      EXPECT_EQ(got[i].lParam, expected[i].lParam) << i;
+    }
+  }
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 30);
+  EXPECT_EQ(r.top, 40);
+}
+
+TEST_F(MessageQueue, CaptionDragWithoutAHeldButtonReturnsAtOnce) {
+  HWND w = makeShown();
+  EXPECT_EQ(SendMessageA(w, WM_NCLBUTTONDOWN, HTCAPTION, 0), 0);
+  RECT r;
+  GetWindowRect(w, &r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_TRUE(IsWindow(w));
+}
+
+}  // namespace
