@@ -249,6 +249,11 @@ int main(int argc, char** argv) {
             t.name = baseName(f);
             try {
                 Render sound = render(readFile(f), longestRealSeconds);
+                // A jingle is not a tune to compare with.
+                if (sound.seconds < 60) {
+                    std::printf("real module %s left out: %.0f s long\n", t.name.c_str(), sound.seconds);
+                    continue;
+                }
                 t.sound = soundFeatures(sound.mono, rate);
                 t.rendered = true;
                 real.push_back(std::move(t));
