@@ -180,19 +180,21 @@ Report analyse(const std::string& path, kiss_fftr_cfg cfg, const std::vector<flo
 }  // namespace
 
 int main(int argc, char** argv) {
-    bool strict = false;
+    bool strict = false, samples = false;
     std::string realDir;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--strict") == 0)
             strict = true;
+        else if (std::strcmp(argv[i], "--samples") == 0)
+            samples = true;
         else if (std::strcmp(argv[i], "--real") == 0 && i + 1 < argc)
             realDir = argv[++i];
         else
             paths.push_back(argv[i]);
     }
     if (paths.empty()) {
-        std::fprintf(stderr, "usage: compose_check [--strict] [--real DIR|--real none] TUNE...\n");
+        std::fprintf(stderr, "usage: compose_check [--strict] [--samples] [--real DIR|--real none] TUNE...\n");
         return 2;
     }
     kiss_fftr_cfg cfg = kiss_fftr_alloc(fftSize, 0, nullptr, nullptr);
@@ -268,6 +270,7 @@ int main(int argc, char** argv) {
 
     std::vector<TuneFigures> tunes;
     for (Report& r : reports) tunes.push_back(std::move(r.figures));
+    if (samples) reportSampleTuning(tunes, stdout);
     int missed = reportTargets(tunes, real, realNote, stdout);
     if (failed) return 1;
     if (missed && strict) {

@@ -60,6 +60,11 @@ struct Playing {
     int pitchedNotes = 0, notes = 0;
     std::vector<std::string> effectKinds;
     std::vector<int> samples;   // played sample indices
+    struct SampleTuning {
+        int sample = 0, notes = 0;
+        double cycle = 0, meanCents = 0;
+    };
+    std::vector<SampleTuning> tuning;  // per pitched sample
 };
 
 // Judges the rows a render went through (pattern, row) in their order.

@@ -130,6 +130,7 @@ Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& r
     std::set<std::string> kinds;
     std::set<int> speeds, tempos, samples;
     std::map<int, double> cycles;
+    std::map<int, Playing::SampleTuning> perSample;
     std::vector<int> lastInstrument(size_t(f.channels), 0);
     double sum = 0, sumAbs = 0;
     for (const auto& [pattern, row] : rows) {
@@ -153,6 +154,11 @@ Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& r
                                : c.period > 0 ? amigaClock / c.period * std::exp2(sm.finetune / 96.0) : 0;
             if (rate <= 0) continue;
             double cents = centsOffPitch(rate / known->second);
+            auto& one = perSample[s];
+            one.sample = s;
+            one.cycle = known->second;
+            ++one.notes;
+            one.meanCents += cents;
             sum += cents;
             sumAbs += std::fabs(cents);
             ++out.pitchedNotes;
@@ -163,6 +169,10 @@ Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& r
     if (out.pitchedNotes) {
         out.meanCents = sum / out.pitchedNotes;
         out.meanAbsCents = sumAbs / out.pitchedNotes;
+    }
+    for (auto& [s, one] : perSample) {
+        one.meanCents /= one.notes;
+        out.tuning.push_back(one);
     }
     out.effectKinds.assign(kinds.begin(), kinds.end());
     out.samples.assign(samples.begin(), samples.end());

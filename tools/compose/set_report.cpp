@@ -217,4 +217,15 @@ int reportTargets(const std::vector<TuneFigures>& tunes, const std::vector<TuneF
     return v.missed;
 }
 
+void reportSampleTuning(const std::vector<TuneFigures>& tunes, FILE* out) {
+    std::fprintf(out, "%-24s %-22s %8s %9s %6s %6s\n", "tune", "sample", "cycle", "finetune", "notes", "cents");
+    for (const TuneFigures& t : tunes)
+        for (const Playing::SampleTuning& s : t.playing.tuning) {
+            const ModSample& m = t.module.samples[size_t(s.sample)];
+            std::fprintf(out, "%-24s %-22s %8.3f %4d%+4d %6d %+6.1f\n", shortName(t.name).c_str(), m.name.c_str(),
+                         s.cycle, m.finetune, m.relativeNote, s.notes, s.meanCents);
+        }
+    std::fprintf(out, "(finetune and relative note as stored; cycle in sample points)\n\n");
+}
+
 }  // namespace compose

@@ -25,4 +25,7 @@ struct TuneFigures {
 int reportTargets(const std::vector<TuneFigures>& tunes, const std::vector<TuneFigures>& real,
                   const std::string& realNote, FILE* out);
 
+// The pitch of every pitched sample each tune plays, for finding the one out of tune.
+void reportSampleTuning(const std::vector<TuneFigures>& tunes, FILE* out);
+
 }  // namespace compose
