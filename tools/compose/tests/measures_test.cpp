@@ -1,9 +1,10 @@
-// The check's measures on sounds and samples whose figures are known by hand.
+// The check's measures and its module reader, on sounds, samples and files made by hand.
 #include "measures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace compose;
@@ -108,3 +109,135 @@ TEST(Measures, PitchProfileDistanceIgnoresTheKey) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Bytes {
+    std::vector<uint8_t> v;
+    void u8(int x) { v.push_back(uint8_t(x)); }
+    void le16(int x) { u8(x); u8(x >> 8); }
+    void le32(uint32_t x) { le16(int(x & 0xFFFF)); le16(int(x >> 16)); }
+    void be16(int x) { u8(x >> 8); u8(x); }
+    void text(const char* s, size_t width) {
+        for (size_t i = 0; i < width; ++i) u8(i < std::strlen(s) ? s[i] : 0);
+    }
+};
+
+// One pattern of 64 rows, a note with sample 1 and effect E93 in row 0; sample 1
+// holds eight bytes with finetune -2 and a loop over its last four.
+std::vector<uint8_t> tinyMod() {
+    Bytes b;
+    b.text("tiny", 20);
+    for (int i = 0; i < 31; ++i) {
+        b.text(i ? "" : "lead", 22);
+        b.be16(i ? 0 : 4);
+        b.u8(i ? 0 : 0xE);
+        b.u8(64);
+        b.be16(i ? 0 : 2);
+        b.be16(i ? 1 : 2);
+    }
+    b.u8(1);
+    b.u8(127);
+    for (int i = 0; i < 128; ++i) b.u8(0);
+    b.text("M.K.", 4);
+    for (int i = 0; i < 64 * 4; ++i) {
+        bool note = i == 0;
+        b.u8(note ? 0x01 : 0);  // period 0x1AC = 428
+        b.u8(note ? 0xAC : 0);
+        b.u8(note ? 0x1E : 0);  // sample 1, effect E
+        b.u8(note ? 0x93 : 0);
+    }
+    for (int x : {0, 0, 64, -64, 32, -32, 16, -16}) b.u8(x);
+    return b.v;
+}
+
+// Two channels, one pattern of two rows: a packed note on channel 0 and an
+// unpacked one on channel 1; instrument 1 maps every note to its second
+// sample, 16-bit and delta-coded.
+std::vector<uint8_t> tinyXm() {
+    Bytes b;
+    b.text("Extended Module: ", 17);
+    b.text("tiny", 20);
+    b.u8(0x1A);
+    b.text("hand", 20);
+    b.le16(0x104);
+    b.le32(20 + 256);
+    b.le16(1); b.le16(0); b.le16(2); b.le16(1); b.le16(1); b.le16(1); b.le16(6); b.le16(125);
+    for (int i = 0; i < 256; ++i) b.u8(0);
+    Bytes pat;
+    pat.u8(0x80 | 1 | 2 | 8 | 16); pat.u8(49); pat.u8(1); pat.u8(0xE); pat.u8(0xD2);
+    pat.u8(61); pat.u8(1); pat.u8(0x20); pat.u8(27); pat.u8(0x33);
+    pat.u8(0x80); pat.u8(0x80);
+    b.le32(9); b.u8(0); b.le16(2); b.le16(int(pat.v.size()));
+    b.v.insert(b.v.end(), pat.v.begin(), pat.v.end());
+    b.le32(263);
+    b.text("inst", 22);
+    b.u8(0);
+    b.le16(2);
+    b.le32(40);
+    for (int i = 0; i < 96; ++i) b.u8(1);
+    while (b.v.size() < 60 + 276 + 9 + pat.v.size() + 263) b.u8(0);
+    for (int s = 0; s < 2; ++s) {
+        b.le32(s ? 6 : 2); b.le32(0); b.le32(0);
+        b.u8(64); b.u8(s ? uint8_t(-16) : 0); b.u8(s ? 16 : 0); b.u8(128); b.u8(s ? 12 : 0); b.u8(0);
+        b.text(s ? "pad" : "unused", 22);
+    }
+    b.u8(0); b.u8(0);
+    for (int d : {1000, 1000, -3000}) b.le16(d);  // 1000, 2000, -1000
+    return b.v;
+}
+
+}  // namespace
+
+TEST(ModFileReader, ReadsCellsSamplesAndMapsOfBothFormats) {
+    ModFile mod;
+    ASSERT_EQ(readModFile(tinyMod(), mod), 0);
+    EXPECT_FALSE(mod.xm);
+    EXPECT_EQ(mod.channels, 4);
+    const ModCell& c = mod.cell(0, 0, 0);
+    EXPECT_EQ(c.period, 428);
+    EXPECT_EQ(c.instrument, 1);
+    EXPECT_EQ(c.effect, 0xE);
+    EXPECT_EQ(c.param, 0x93);
+    const ModSample& s = mod.samples[0];
+    EXPECT_EQ(s.finetune, -2);
+    EXPECT_EQ(s.loopStart, 4u);
+    EXPECT_EQ(s.loopLength, 4u);
+    ASSERT_EQ(s.data.size(), 8u);
+    EXPECT_FLOAT_EQ(s.data[3], -0.5f);
+    EXPECT_EQ(judgePlaying(mod, {{0, 0}}).effectKinds, std::vector<std::string>{"retrigger"});
+
+    ModFile xm;
+    ASSERT_EQ(readModFile(tinyXm(), xm), 0);
+    EXPECT_TRUE(xm.xm);
+    EXPECT_EQ(xm.channels, 2);
+    EXPECT_EQ(xm.cell(0, 0, 0).note, 49);
+    EXPECT_EQ(xm.cell(0, 0, 0).param, 0xD2);
+    EXPECT_EQ(xm.cell(0, 0, 1).note, 61);
+    EXPECT_EQ(xm.cell(0, 0, 1).effect, 27);
+    EXPECT_EQ(xm.cell(0, 1, 0).note, 0);
+    int pad = xm.sampleFor(1, 49);
+    ASSERT_GE(pad, 0);
+    const ModSample& p = xm.samples[size_t(pad)];
+    EXPECT_EQ(p.name, "pad");
+    EXPECT_EQ(p.finetune, -16);
+    EXPECT_EQ(p.relativeNote, 12);
+    ASSERT_EQ(p.data.size(), 3u);
+    EXPECT_NEAR(p.data[1] * 32768, 2000, 0.5);
+    EXPECT_NEAR(p.data[2] * 32768, -1000, 0.5);
+    Playing played = judgePlaying(xm, {{0, 0}, {0, 1}});
+    EXPECT_EQ(played.notes, 2);
+    EXPECT_EQ(played.effectKinds, (std::vector<std::string>{"note delay", "retrigger"}));
+}
+
+// A file cut anywhere is an error or a shorter tune, never a read past its end.
+TEST(ModFileReader, EveryCutOfAFileIsSafe) {
+    for (const auto& whole : {tinyMod(), tinyXm()})
+        for (size_t n = 0; n < whole.size(); ++n) {
+            ModFile f;
+            std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
+            int r = readModFile(cut, f);
+            EXPECT_LE(r, 0);
+            if (r == 0) judgePlaying(f, {{0, 0}, {0, 1}});
+        }
+}
