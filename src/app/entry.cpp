@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "app/clock.h"
+#include "app/command_line.h"
 #include "app/frame_counter.h"
 #include "app/shell_state.h"
 #include "app/windows.h"
-#include "core/cg_array.h"
 #include "fx/fx.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
@@ -52,16 +52,6 @@ void shutDown(CGClock* clock) {
 
 }  // namespace
 
-void scanCommandLine(const CGString& commandLine) {
-  if (commandLine.length == 0) return;
-  CGString line(commandLine);
-  CGArray<CGString> tokens;
-  tokens.split(line);
-  const CGString forceGdi = CGString::view("--forcegdi");
-  for (std::int32_t i = 0; i < tokens.count; ++i)
-    if (tokens[i].compare(forceGdi) == 0) gdiMode = true;
-}
-
 void endOfTuneTest() {
   QWORD position = player->playPosition();
   QWORD length = player->tuneLength();
@@ -89,13 +79,17 @@ int runMainLoop(CGClock& clock) {
   return static_cast<int>(msg.wParam);
 }
 
-int runMusicDisk(const CGString& commandLine) {
+int runMusicDisk(int argc, const char* const* argv) {
   frameCounterStart();
   viewX = 64;
   viewY = 91;
   viewWidth = 520;
   viewHeight = 245;
-  scanCommandLine(commandLine);
+  // Help, the version and a bad option or source end here, before any window.
+  CGCommandLine commandLine;
+  int early = takeCommandLine(argc, argv, commandLine);
+  if (early >= 0) return early;
+  if (commandLine.forceGdi) gdiMode = true;
 
   HINSTANCE moduleInstance = GetModuleHandleA(nullptr);
   registerWindowClasses(moduleInstance);
@@ -121,7 +115,7 @@ int runMusicDisk(const CGString& commandLine) {
     }
   }
 
-  scanMusicFolder();
+  scanTuneSources(commandLine.sources);
   buildTexts();
   currentTune = startTunePosition();
 

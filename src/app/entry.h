@@ -1,15 +1,11 @@
 // The program's start-up, main loop and shutdown.
 #pragma once
 
-#include "core/cg_string.h"
-
 struct CGClock;
 
-// Sets gdiMode when any blank-separated token is exactly "--forcegdi".
-void scanCommandLine(const CGString& commandLine);
-
-// Runs the music disk; returns the process exit code.
-int runMusicDisk(const CGString& commandLine);
+// Runs the music disk with the program's arguments (argv[0] is its name);
+// returns the process exit code.
+int runMusicDisk(int argc, const char* const* argv);
 
 // Drains the queue, then runs one frame per pass until WM_QUIT; returns its exit code.
 int runMainLoop(CGClock& clock);

@@ -1,5 +1,6 @@
-// Lists music/ once into tune records, derives artist and title from each
-// file name, and sorts the playlist by title. Tune files are never read here.
+// Lists music/ (or the folders and files named on the command line) once into
+// tune records, derives artist and title from each file name, and sorts the
+// playlist by title. Tune files are never read here.
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,17 +11,25 @@ CGArray<CGTune> tunes;
 CGTune** playlist = nullptr;
 std::int32_t currentTune = firstTunePosition;
 
+namespace {
+// Scan index of the first file named as a source, which plays first; -1 for none.
+std::int32_t firstNamedTune = -1;
+}  // namespace
+
 std::int32_t playlistCount() { return playlist ? tunes.count : 0; }
 
 std::int32_t startTunePosition() {
   std::int32_t count = playlistCount();
   if (count == 0) return 0;
+  for (std::int32_t i = 0; i < count && firstNamedTune >= 0; ++i)
+    if (playlist[i]->scanIndex == firstNamedTune) return i;
   return count - 1 < firstTunePosition ? count - 1 : firstTunePosition;
 }
 
 void freePlaylist() {
   std::free(playlist);
   playlist = nullptr;
+  firstNamedTune = -1;
 }
 
 void parseTuneName(CGTune& tune) {
@@ -57,19 +66,26 @@ void sortPlaylist() {
                    [](const CGTune* a, const CGTune* b) { return a->title.compare(b->title) < 0; });
 }
 
-std::int32_t scanMusicFolder() {
+namespace {
+
+void appendTune(const CGString& path) {
+  CGTune* tune = tunes.insertAt(tunes.count, 1);
+  tune->path.assign(path);
+}
+
+// Appends a tune for every entry of `folder` (a path ending in '/'), in listing
+// order; 0, or -1 when the listing cannot start or breaks off.
+std::int32_t listFolder(const CGString& folder) {
   WIN32_FIND_DATAA found;
-  HANDLE find = FindFirstFileA("music/*.*", &found);
+  CGString pattern(folder);
+  pattern.append(CGString::view("*.*"));
+  HANDLE find = FindFirstFileA(pattern.data, &found);
   if (find == INVALID_HANDLE_VALUE) return -1;
 
-  const CGString folder = CGString::view("music/");
   for (;;) {
     const char* name = found.cFileName;
     bool dots = (name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0);
-    if (!dots) {
-      CGTune* tune = tunes.insertAt(tunes.count, 1);
-      tune->path.assign(CGString(folder).append(CGString::view(name)));
-    }
+    if (!dots) appendTune(CGString(folder).append(CGString::view(name)));
     if (!FindNextFileA(find, &found)) {
       if (GetLastError() == ERROR_NO_MORE_FILES) break;
       FindClose(find);
@@ -77,6 +93,11 @@ std::int32_t scanMusicFolder() {
     }
   }
   FindClose(find);
+  return 0;
+}
+
+// Names every tune listed so far and sorts them into the playlist; -2 when there are none.
+std::int32_t buildPlaylist() {
   tunes.shrinkToFit();
   if (tunes.count == 0) return -2;
 
@@ -88,4 +109,52 @@ std::int32_t scanMusicFolder() {
   for (std::int32_t i = 0; i < tunes.count; ++i) playlist[i] = &tunes[i];
   sortPlaylist();
   return 0;
+}
+
+// The tunes installed beside the program: <prefix>/share/musicdisk/music/ for
+// <prefix>/bin/musicdisk, wherever the prefix is; empty when the program's
+// own path cannot be told.
+CGString installedTuneFolder() {
+  char program[4096];
+  if (GetModuleFileNameA(nullptr, program, sizeof program) == 0) return CGString();
+  CGString path = CGString::fromText(-1, program);
+  CGString bin = path.mid(0, path.lastIndexOf('/'));
+  CGString folder = bin.mid(0, bin.lastIndexOf('/'));
+  folder.append(CGString::view("/share/musicdisk/music/"));
+  return folder;
+}
+
+}  // namespace
+
+std::int32_t scanMusicFolder() {
+  firstNamedTune = -1;
+  if (listFolder(CGString::view("music/")) != 0) return -1;
+  return buildPlaylist();
+}
+
+std::int32_t scanTuneSources(const CGArray<const char*>& sources) {
+  firstNamedTune = -1;
+  if (sources.count == 0) {
+    if (GetFileAttributesA("music") != INVALID_FILE_ATTRIBUTES) return scanMusicFolder();
+    CGString installed = installedTuneFolder();
+    if (installed.length == 0 || listFolder(installed) != 0) return -1;
+    return buildPlaylist();
+  }
+  for (std::int32_t i = 0; i < sources.count; ++i) {
+    CGString path = CGString::fromText(-1, sources[i]);
+    if (GetFileAttributesA(sources[i]) == FILE_ATTRIBUTE_DIRECTORY) {
+      if (path.length == 0 || path.data[path.length - 1] != '/') path.append(CGString::view("/"));
+      if (listFolder(path) != 0) return -1;
+    } else {
+      if (firstNamedTune < 0) firstNamedTune = tunes.count;
+      appendTune(path);
+    }
+  }
+  return buildPlaylist();
+}
+
+CGString playlistBoxText(const CGTune& tune) {
+  CGString text = CGString::view("music/");
+  text.append(tune.path.mid(tune.path.lastIndexOf('/') + 1, cgToEnd));
+  return text;
 }

@@ -10,7 +10,7 @@
 struct CGTune {
   CGString artist;
   CGString title;
-  CGString path;  // "music/" + the name as listed; handed to the sound library
+  CGString path;  // the folder + the name as listed, or the file as named; handed to the sound library
   std::int32_t scanIndex = 0;
   float screenX = 0.0f;  // where the playlist line was last drawn
   float screenY = 0.0f;
@@ -25,14 +25,25 @@ extern std::int32_t currentTune;
 
 constexpr std::int32_t firstTunePosition = 13;
 
-// 0 on success, -1 when the folder cannot be listed, -2 when it is empty.
+// Lists music/ in the working folder. 0 on success, -1 when the folder cannot
+// be listed, -2 when it is empty.
 std::int32_t scanMusicFolder();
+// The playlist from folders and files (as named on the command line) taken
+// together, each folder listed as music/ is; the first file named plays
+// first. With none: music/ when the working folder has one, otherwise the
+// tunes installed beside the program. Results as for scanMusicFolder.
+std::int32_t scanTuneSources(const CGArray<const char*>& sources);
+// The text a playlist line's click box is as wide as: "music/" and the file
+// name, wherever the tune came from, so that a long folder never widens the
+// box over the window's drag area.
+CGString playlistBoxText(const CGTune& tune);
 void parseTuneName(CGTune& tune);
 void sortPlaylist();
 
 // Tunes in the playlist: 0 whenever the scan built none.
 std::int32_t playlistCount();
-// The start position, kept inside a short playlist: min(13, count - 1), 0 when empty.
+// The start position: the first file named, otherwise min(13, count - 1) to
+// stay inside a short playlist; 0 when empty.
 std::int32_t startTunePosition();
 // Frees the playlist block at shutdown.
 void freePlaylist();

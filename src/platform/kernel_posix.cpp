@@ -7,6 +7,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -191,6 +192,30 @@ BOOL FindClose(HANDLE find) {
   }
   delete static_cast<FindState*>(find);
   return TRUE;
+}
+
+DWORD GetFileAttributesA(const char* path) {
+  struct stat st;
+  if (!path || stat(path, &st) != 0) {
+    SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
+DWORD GetModuleFileNameA(HINSTANCE module, char* fileName, DWORD size) {
+  if (module || !fileName || size == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  ssize_t n = readlink("/proc/self/exe", fileName, size);
+  if (n < 0 || static_cast<DWORD>(n) >= size) {
+    SetLastError(n < 0 ? ERROR_FILE_NOT_FOUND : ERROR_INSUFFICIENT_BUFFER);
+    fileName[0] = 0;
+    return 0;
+  }
+  fileName[n] = 0;
+  return static_cast<DWORD>(n);
 }
 
 void testingSetCounter(std::int64_t frequency, std::int64_t ticks) {

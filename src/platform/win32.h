@@ -32,12 +32,14 @@ typedef struct HINSTANCE__* HINSTANCE;
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
 #define ERROR_NO_MORE_FILES 18u
+#define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_DIRECTORY 267u
 
 // File attributes as a folder listing reports them
 #define FILE_ATTRIBUTE_READONLY 0x01u
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 union LARGE_INTEGER {
   struct {
@@ -67,6 +69,12 @@ void Sleep(DWORD milliseconds);
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE find);
+// What a path names, links followed: FILE_ATTRIBUTE_DIRECTORY for a folder,
+// FILE_ATTRIBUTE_NORMAL for anything else, INVALID_FILE_ATTRIBUTES when it is not there.
+DWORD GetFileAttributesA(const char* path);
+// The running program's own file (module must be null): the length written,
+// or 0 when it cannot be told or does not fit in `size` bytes with its end.
+DWORD GetModuleFileNameA(HINSTANCE module, char* fileName, DWORD size);
 
 // ---- Windows, messages and GDI (window_sdl*.cpp, gdi.cpp) ----
 

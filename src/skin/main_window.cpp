@@ -115,7 +115,7 @@ bool clickPlaylist(int x, int y) {
   for (std::int32_t i = 0; i < playlistCount(); ++i) {
     const CGTune& tune = *playlist[i];
     int left = static_cast<int>(tune.screenX), top = static_cast<int>(tune.screenY);
-    int width = playlistFont ? textWidth(tune.path.data, playlistFont) : 0;
+    int width = playlistFont ? textWidth(playlistBoxText(tune).data, playlistFont) : 0;
     if (x >= left && x <= left + width && y >= top && y <= top + 19) {
       changeTune(i, 12.0f * static_cast<float>(i - currentTune));
       hit = true;

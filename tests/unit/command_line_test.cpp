@@ -1,31 +1,53 @@
+// Reading the command line: options in any place, sources taken whole, the first bad option.
 #include <gtest/gtest.h>
 
-#include "app/entry.h"
-#include "app/shell_state.h"
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 
 namespace {
 
-TEST(CommandLine, ForceGdiIsAnExactBlankSeparatedToken) {
+TEST(CommandLine, ReadsOptionsAndSourcesAsTheShellGaveThem) {
   struct Case {
-    const char* line;
-    bool gdi;
+    std::vector<const char*> args;  // after the program's name
+    bool gdi, help, version;
+    const char* unknown;  // nullptr when every option is known
+    std::vector<std::string> sources;
   } cases[] = {
-      {"--forcegdi", true},
-      {"x --forcegdi y", true},
-      {"--forcegdi --forcegdi", true},
-      {"  --forcegdi ", true},
-      {"", false},
-      {"--FORCEGDI", false},
-      {"--forcegdix", false},
-      {"\"--forcegdi\"", false},
-      {"x\t--forcegdi", false},
+      {{}, false, false, false, nullptr, {}},
+      {{"--forcegdi"}, true, false, false, nullptr, {}},
+      {{"a.mod", "--forcegdi", "b.xm"}, true, false, false, nullptr, {"a.mod", "b.xm"}},
+      {{"--forcegdi", "--forcegdi"}, true, false, false, nullptr, {}},
+      // One argument with blanks is one name, never a switch.
+      {{"x --forcegdi y"}, false, false, false, nullptr, {"x --forcegdi y"}},
+      {{"my tunes/", "\xff\x01.mod"}, false, false, false, nullptr, {"my tunes/", "\xff\x01.mod"}},
+      {{"--FORCEGDI"}, false, false, false, "--FORCEGDI", {}},
+      {{"--forcegdix"}, false, false, false, "--forcegdix", {}},
+      {{"-x", "--help"}, false, false, false, "-x", {}},
+      {{"--help", "-x"}, false, true, false, nullptr, {}},
+      {{"-h"}, false, true, false, nullptr, {}},
+      {{"--version", "--help"}, false, false, true, nullptr, {}},
+      {{"-"}, false, false, false, nullptr, {"-"}},
+      // After "--" everything is a name.
+      {{"--", "--help", "-x", "--forcegdi"}, false, false, false, nullptr, {"--help", "-x", "--forcegdi"}},
+      {{""}, false, false, false, nullptr, {""}},
   };
   for (const Case& c : cases) {
-    gdiMode = false;
-    scanCommandLine(CGString::fromText(-1, c.line));
-    EXPECT_EQ(gdiMode, c.gdi) << '"' << c.line << '"';
+    std::vector<const char*> argv{"musicdisk"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::string where = "case starting with '" + std::string(c.args.empty() ? "" : c.args[0]) + "'";
+    CGCommandLine line;
+    EXPECT_EQ(readCommandLine(static_cast<int>(argv.size()), argv.data(), line), c.unknown ? -1 : 0) << where;
+    EXPECT_EQ(line.forceGdi, c.gdi) << where;
+    EXPECT_EQ(line.help, c.help) << where;
+    EXPECT_EQ(line.version, c.version) << where;
+    EXPECT_EQ(std::string(line.unknownOption ? line.unknownOption : ""), std::string(c.unknown ? c.unknown : ""))
+        << where;
+    std::vector<std::string> sources;
+    for (int i = 0; i < line.sources.count; ++i) sources.push_back(line.sources[i]);
+    EXPECT_EQ(sources, c.sources) << where;
   }
-  gdiMode = false;
 }
 
 }  // namespace

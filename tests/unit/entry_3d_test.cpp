@@ -21,6 +21,8 @@
 
 namespace {
 
+const char* const noArgs[] = {"musicdisk"};
+
 std::vector<std::string> boxes;
 bool deviceAtBox = false;
 
@@ -100,7 +102,7 @@ TEST_F(Entry3D, WithoutOpenGlTheD3dBoxComesOnceAndTheSkinIsComposed) {
   // Neither GLX nor EGL can load: the view window is made, the device is not.
   setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so", 1);
   setenv("SDL_VIDEO_EGL_DRIVER", "/nonexistent/libEGL.so", 1);
-  EXPECT_EQ(runMusicDisk(CGString::view("")), 7);
+  EXPECT_EQ(runMusicDisk(1, noArgs), 7);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "error: unable to init d3d -- falling back to gdi only");
   EXPECT_TRUE(gdiMode);
@@ -112,7 +114,7 @@ TEST_F(Entry3D, WithoutOpenGlTheD3dBoxComesOnceAndTheSkinIsComposed) {
 TEST_F(Entry3D, AFailedSceneShowsItsBoxOnceAndTheGdiSetUpRunsAgain) {
   keepGlLibrariesLoaded();
   testingFailLayeredUpdates(true);
-  EXPECT_EQ(runMusicDisk(CGString::view("")), 7);
+  EXPECT_EQ(runMusicDisk(1, noArgs), 7);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "error: unable to init scene -- falling back to gdi only");
   EXPECT_TRUE(gdiMode);

@@ -17,6 +17,9 @@
 
 namespace {
 
+const char* const noArgs[] = {"musicdisk"};
+const char* const forceGdiArgs[] = {"musicdisk", "--forcegdi"};
+
 std::vector<std::string> boxes;
 bool healAfterBox = false;
 
@@ -59,7 +62,7 @@ struct Entry : ::testing::Test {
 TEST_F(Entry, AFailedFirstPictureFallsBackAndSetsUpTheGdiModeAgain) {
   testingFailLayeredUpdates(true);
   healAfterBox = true;
-  EXPECT_EQ(runMusicDisk(CGString::view("--forcegdi")), 7);
+  EXPECT_EQ(runMusicDisk(2, forceGdiArgs), 7);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "error: unable to init scene -- falling back to gdi only");
   EXPECT_TRUE(gdiMode);
@@ -72,7 +75,7 @@ TEST_F(Entry, AFailedFirstPictureFallsBackAndSetsUpTheGdiModeAgain) {
 TEST_F(Entry, ASecondFailureEndsWithANonZeroExitCode) {
   testingFailLayeredUpdates(true);
   healAfterBox = false;
-  EXPECT_EQ(runMusicDisk(CGString::view("--forcegdi")), 1);
+  EXPECT_EQ(runMusicDisk(2, forceGdiArgs), 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "error: unable to init scene -- falling back to gdi only");
 }
@@ -80,7 +83,7 @@ TEST_F(Entry, ASecondFailureEndsWithANonZeroExitCode) {
 TEST_F(Entry, WithoutADeviceTheD3dBoxComesOnceAndGdiModeRuns) {
   setenv("SDL_OPENGL_LIBRARY", "/nonexistent/libGL.so", 1);  // no GL: the device cannot be made
   healAfterBox = true;  // quit after the box
-  EXPECT_EQ(runMusicDisk(CGString::view("")), 7);
+  EXPECT_EQ(runMusicDisk(1, noArgs), 7);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], "error: unable to init d3d -- falling back to gdi only");
   EXPECT_TRUE(gdiMode);

@@ -1,0 +1,118 @@
+// Reads the command line and ends early where no window is needed: usage,
+// version, an unknown option, a folder or file that cannot be read.
+#include "app/command_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#ifndef MUSICDISK_VERSION
+#define MUSICDISK_VERSION "0"
+#endif
+
+namespace {
+
+// A name as it can stand in one line of a terminal: control bytes become
+// \xNN, so that no name can break the line or steer the terminal.
+void printName(std::FILE* out, const char* name) {
+  std::fputc('\'', out);
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+    if (*p < 0x20 || *p == 0x7f)
+      std::fprintf(out, "\\x%02x", *p);
+    else
+      std::fputc(*p, out);
+  }
+  std::fputc('\'', out);
+}
+
+// 0 when the disk can list the folder or read the file. Only stat and access:
+// opening a FIFO to find out would block.
+std::int32_t checkSource(const char* name) {
+  struct stat st;
+  const char* reason = nullptr;
+  if (stat(name, &st) != 0)
+    reason = std::strerror(errno);
+  else if (S_ISDIR(st.st_mode))
+    reason = access(name, R_OK | X_OK) != 0 ? std::strerror(errno) : nullptr;
+  else if (S_ISREG(st.st_mode))
+    reason = access(name, R_OK) != 0 ? std::strerror(errno) : nullptr;
+  else
+    reason = "not a file or folder";
+  if (!reason) return 0;
+  std::fputs("musicdisk: cannot read ", stderr);
+  printName(stderr, name);
+  std::fprintf(stderr, ": %s\n", reason);
+  return -1;
+}
+
+}  // namespace
+
+std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& line) {
+  bool options = true;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options && arg[0] == '-' && arg[1] != 0) {
+      if (std::strcmp(arg, "--") == 0) {
+        options = false;
+      } else if (std::strcmp(arg, "--forcegdi") == 0) {
+        line.forceGdi = true;
+      } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
+        line.help = true;
+        return 0;
+      } else if (std::strcmp(arg, "--version") == 0) {
+        line.version = true;
+        return 0;
+      } else {
+        line.unknownOption = arg;
+        return -1;
+      }
+      continue;
+    }
+    *line.sources.insertAt(line.sources.count, 1) = arg;
+  }
+  return 0;
+}
+
+std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& line) {
+  if (readCommandLine(argc, argv, line) != 0) {
+    std::fputs("musicdisk: unknown option ", stderr);
+    printName(stderr, line.unknownOption);
+    std::fputs(" (musicdisk --help lists the options)\n", stderr);
+    return 2;
+  }
+  if (line.help) {
+    printUsage(stdout);
+    return 0;
+  }
+  if (line.version) {
+    std::printf("musicdisk %s\n", MUSICDISK_VERSION);
+    return 0;
+  }
+  for (std::int32_t i = 0; i < line.sources.count; ++i)
+    if (checkSource(line.sources[i]) != 0) return 1;
+  return -1;
+}
+
+void printUsage(std::FILE* out) {
+  std::fputs(
+      "Usage: musicdisk [--forcegdi] [FOLDER | FILE...]\n"
+      "Plays tracker-module chip tunes (MOD, XM, S3M, IT and more) in a skinned\n"
+      "window with a waving playlist and 3D effects.\n"
+      "\n"
+      "  FOLDER       play every tune in the folder\n"
+      "  FILE...      play these tunes; the first one named plays first\n"
+      "               (folders and files may be given together)\n"
+      "  --forcegdi   run without OpenGL: no 3D effects\n"
+      "  -h, --help   show this help and end\n"
+      "  --version    show the version and end\n"
+      "\n"
+      "Without a folder or file the disk plays music/ in the working folder, or,\n"
+      "where there is none, the tunes installed with it.\n"
+      "\n"
+      "Keys: Y or Up previous, B or Down next, Page Up/Down five back/on,\n"
+      "X play, C pause, V stop, R repeat on or off, Esc quit.\n"
+      "See musicdisk(6) for the mouse, the tune names and more.\n",
+      out);
+}
