@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -237,15 +238,12 @@ int main(int argc, char** argv) {
         realNote = "no real soundtrack given";
     } else {
         std::vector<std::string> files;
-        FILE* ls = popen(("ls " + shellQuote(realDir) + " 2>/dev/null").c_str(), "r");
-        char line[512];
-        while (ls && std::fgets(line, sizeof line, ls)) {
-            std::string f = line;
-            while (!f.empty() && (f.back() == '\n' || f.back() == '\r')) f.pop_back();
-            if (f.size() > 3 && (f.compare(f.size() - 3, 3, ".xm") == 0 || f.compare(f.size() - 4, 4, ".mod") == 0))
-                files.push_back(realDir + "/" + f);
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(realDir, error)) {
+            std::string ext = entry.path().extension().string();
+            if (ext == ".xm" || ext == ".mod") files.push_back(entry.path().string());
         }
-        if (ls) pclose(ls);
+        std::sort(files.begin(), files.end());
         for (const std::string& f : files) {
             TuneFigures t;
             t.name = baseName(f);
