@@ -9,6 +9,7 @@ typedef std::int32_t BOOL;
 typedef std::int32_t LONG;
 typedef std::int64_t LONGLONG;
 typedef std::uint16_t WORD;
+typedef std::int16_t SHORT;
 typedef std::uint8_t BYTE;
 typedef char CHAR;
 typedef void* HANDLE;
@@ -292,6 +293,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
+// The state of a key as of the key messages taken from the queue so far (not
+// the keyboard's state this instant): negative while it is down. A key message
+// handled now therefore sees the modifiers held when it was made.
+SHORT GetKeyState(int virtualKey);
 
 BOOL UpdateLayeredWindow(HWND window, HDC screenDC, POINT* destination, SIZE* size, HDC sourceDC,
                          POINT* sourcePoint, COLORREF colourKey, BLENDFUNCTION* blend, DWORD flags);

@@ -13,6 +13,8 @@ namespace {
 
 std::deque<MSG> postedQueue;
 std::deque<MSG> inputQueue;
+// Keys down as of the key messages taken from the queues (GetKeyState).
+bool keysDown[256];
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -166,6 +168,8 @@ bool takeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT low, UINT high
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!matches(*it, window, low, high)) continue;
     *msg = *it;
+    if ((flags & PM_REMOVE) && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam < 256)
+      keysDown[msg->wParam] = msg->message == WM_KEYDOWN;
     if (flags & PM_REMOVE) queue.erase(it);
     return true;
   }
@@ -202,6 +206,7 @@ void dropMessagesFor(HWND window) {
 void resetMessageQueues() {
   postedQueue.clear();
   inputQueue.clear();
+  for (bool& down : keysDown) down = false;
   quitPosted = false;
   quitCode = 0;
 }
@@ -252,6 +257,10 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
     return TRUE;
   }
   return FALSE;
+}
+
+SHORT GetKeyState(int virtualKey) {
+  return virtualKey >= 0 && virtualKey < 256 && keysDown[virtualKey] ? static_cast<SHORT>(-128) : 0;
 }
 
 BOOL TranslateMessage(const MSG* msg) { return msg && (msg->message == WM_KEYDOWN) ? TRUE : FALSE; }

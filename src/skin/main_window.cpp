@@ -55,11 +55,69 @@ void movePageUp() {
   changeTune(p, k < 5 ? 100.0f : uiState.listOffset - 50.0f);
 }
 
+// Far moves set the offset as a click does, 12 pixels a tune, but throw the
+// list no further than a wrap does: a jump across thousands of tunes glides as briefly.
+void moveFar(std::int32_t p) {
+  float offset = 12.0f * static_cast<float>(p - currentTune);
+  changeTune(p, offset > 100.0f ? 100.0f : offset < -100.0f ? -100.0f : offset);
+}
+
+void moveHundred(bool down) {
+  std::int32_t n = playlistCount();
+  if (n == 0) return;
+  moveFar(down ? (currentTune + 100) % n : ((currentTune - 100) % n + n) % n);
+}
+
+void moveToEnd(bool last) {
+  std::int32_t n = playlistCount();
+  if (n > 0) moveFar(last ? n - 1 : 0);
+}
+
+bool isInitialKey(WPARAM key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
+
+// To the next title after the current one, round the end, that starts with the
+// key's letter in either case or its digit; nothing when no other title does.
+void jumpToInitial(WPARAM key) {
+  std::int32_t n = playlistCount();
+  for (std::int32_t d = 1; d < n; ++d) {
+    std::int32_t p = (currentTune + d) % n;
+    const CGString& title = playlist[p]->title;
+    if (title.length == 0) continue;
+    auto c = static_cast<unsigned char>(title.data[0]);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
+    if (c == key) {
+      moveFar(p);
+      return;
+    }
+  }
+}
+
+// Keys pressed while Control was down: a key acts on release, and Control let
+// go a moment before the key still counts.
+bool pressedWithControl[256];
+
+void onKeyDown(WPARAM key) {
+  if (key < 256) pressedWithControl[key] = GetKeyState(VK_CONTROL) < 0;
+}
+
 void onKey(WPARAM key) {
+  // With Control held, letters and digits find titles instead of their own
+  // actions, and the page keys move a hundred tunes.
+  bool control = GetKeyState(VK_CONTROL) < 0;
+  if (key < 256) {
+    control = control || pressedWithControl[key];
+    pressedWithControl[key] = false;
+  }
+  if (control && isInitialKey(key)) {
+    jumpToInitial(key);
+    return;
+  }
   switch (key) {
     case VK_ESCAPE: PostQuitMessage(0); break;
-    case VK_PRIOR: movePageUp(); break;
-    case VK_NEXT: movePageDown(); break;
+    case VK_PRIOR: control ? moveHundred(false) : movePageUp(); break;
+    case VK_NEXT: control ? moveHundred(true) : movePageDown(); break;
+    case VK_HOME: moveToEnd(false); break;
+    case VK_END: moveToEnd(true); break;
     case VK_UP: case 'Y': movePrevious(); break;
     case VK_DOWN: case 'B': moveNext(); break;
     case 'C': player->togglePause(); break;
@@ -178,6 +236,9 @@ LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYUP:
       onKey(wParam);
       return 0;
+    case WM_KEYDOWN:
+      onKeyDown(wParam);
+      return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOUSEMOVE:
       onMouseMove(wParam, lParam);
       return 0;

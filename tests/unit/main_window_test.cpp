@@ -31,6 +31,13 @@ struct Input : SkinWindow {
   }
 
   LRESULT key(WPARAM code) { return mainWindowProc(skin, WM_KEYUP, code, 0); }
+  // Control goes down or up as the queue reports it: a key message taken from the queue.
+  void holdControl(bool down) {
+    PostMessageA(skin, down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+    ASSERT_EQ(GetKeyState(VK_CONTROL) < 0, down);
+  }
   LRESULT move(int x, int y, WPARAM keys = 0) { return mainWindowProc(skin, WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
   LRESULT click(int x, int y) { return mainWindowProc(skin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
 
@@ -124,6 +131,104 @@ TEST_F(Input, MovesWrapAndThrowTheList) {
     EXPECT_EQ(currentTune, c.to) << c.n << " tunes, from " << c.from << ", key " << c.key;
     EXPECT_EQ(uiState.listOffset, c.listOffset) << c.n << " tunes, from " << c.from << ", key " << c.key;
   }
+}
+
+TEST_F(Input, FarMovesThroughALargeList) {
+  struct Case {
+    int n, from;
+    bool control;
+    WPARAM key;
+    std::int32_t to;
+    float listOffset;  // from 7: 12 a tune, never past a wrap's 100
+  } cases[] = {
+      {1000, 500, false, VK_HOME, 0, -100.0f},  {1000, 500, false, VK_END, 999, 100.0f},
+      {1000, 3, false, VK_HOME, 0, -36.0f},     {1000, 998, false, VK_END, 999, 12.0f},
+      {1000, 0, false, VK_HOME, 0, 0.0f},       {1, 0, false, VK_END, 0, 0.0f},
+      {1000, 500, true, VK_NEXT, 600, 100.0f},  {1000, 500, true, VK_PRIOR, 400, -100.0f},
+      {1000, 950, true, VK_NEXT, 50, -100.0f},  {1000, 50, true, VK_PRIOR, 950, 100.0f},
+      {30, 10, true, VK_NEXT, 20, 100.0f},      {30, 10, true, VK_PRIOR, 0, -100.0f},
+      {7, 3, true, VK_NEXT, 5, 24.0f},          {7, 3, true, VK_PRIOR, 1, -24.0f},
+      // Without Control the page keys move five; with it the other keys keep their moves.
+      {1000, 500, false, VK_NEXT, 505, 57.0f},  {1000, 500, true, VK_UP, 499, -5.0f},
+      {1000, 500, true, VK_DOWN, 501, 19.0f},
+  };
+  for (const Case& c : cases) {
+    makePlaylist(c.n);
+    currentTune = c.from;
+    uiState.listOffset = 7.0f;
+    uiState.commentPos = 33.0f;
+    holdControl(c.control);
+    key(c.key);
+    holdControl(false);
+    EXPECT_EQ(currentTune, c.to) << c.n << " tunes, from " << c.from << ", key " << c.key;
+    EXPECT_EQ(uiState.listOffset, c.listOffset) << c.n << " tunes, from " << c.from << ", key " << c.key;
+    EXPECT_EQ(uiState.commentPos, 0.0f) << "a far move is a tune change like any other";
+  }
+  makePlaylist(0);
+  currentTune = 0;
+  holdControl(true);
+  for (WPARAM k : {WPARAM(VK_HOME), WPARAM(VK_END), WPARAM(VK_PRIOR), WPARAM(VK_NEXT), WPARAM('A')})
+    EXPECT_EQ(key(k), 0);
+  holdControl(false);
+  EXPECT_EQ(currentTune, 0);
+}
+
+TEST_F(Input, ControlWithALetterOrDigitJumpsToTheNextTitleStartingWithIt) {
+  const char* titles[] = {"apple", "Banana", "berry", "cherry", "42 cats", "bravo", "Ant", ""};
+  makePlaylist(8);
+  for (int i = 0; i < 8; ++i) playlist[i]->title = CGString::fromText(-1, titles[i]);
+  struct Case {
+    int from;
+    WPARAM key;
+    std::int32_t to;
+    float listOffset;  // from 7; unchanged when nothing was found
+  } cases[] = {
+      {0, 'B', 1, 12.0f}, {1, 'B', 2, 12.0f}, {2, 'B', 5, 36.0f},  {5, 'B', 1, -48.0f},
+      {0, '4', 4, 48.0f}, {0, 'A', 6, 72.0f}, {6, 'A', 0, -72.0f}, {7, 'A', 0, -84.0f},
+      // The current title is the only one with that initial, or none has it.
+      {3, 'C', 3, 7.0f},  {0, 'Z', 0, 7.0f},  {0, '9', 0, 7.0f},
+  };
+  for (const Case& c : cases) {
+    currentTune = c.from;
+    uiState.listOffset = 7.0f;
+    holdControl(true);
+    key(c.key);
+    holdControl(false);
+    EXPECT_EQ(currentTune, c.to) << "from " << c.from << ", key " << static_cast<char>(c.key);
+    EXPECT_EQ(uiState.listOffset, c.listOffset) << "from " << c.from << ", key " << static_cast<char>(c.key);
+  }
+
+  // With Control the disk's letters find titles and do nothing else.
+  currentTune = 0;
+  holdControl(true);
+  for (WPARAM k : {WPARAM('C'), WPARAM('V'), WPARAM('R'), WPARAM('Y')}) key(k);
+  EXPECT_FALSE(player->isHalted());
+  EXPECT_FALSE(repeatOn);
+  EXPECT_EQ(currentTune, 3) << "C found cherry; V, R and Y found nothing after it";
+  holdControl(false);
+  // Control released a moment before the key still counts; pressed only after it, it does not.
+  currentTune = 0;
+  holdControl(true);
+  EXPECT_EQ(mainWindowProc(skin, WM_KEYDOWN, VK_END, 0), 0);
+  EXPECT_EQ(mainWindowProc(skin, WM_KEYDOWN, 'B', 0), 0);
+  holdControl(false);
+  EXPECT_EQ(currentTune, 0) << "keys act on release";
+  key('B');
+  EXPECT_EQ(currentTune, 1);
+  key('B');
+  EXPECT_EQ(currentTune, 2) << "once released, B is the next key again";
+  EXPECT_EQ(mainWindowProc(skin, WM_KEYDOWN, 'B', 0), 0);
+  holdControl(true);
+  holdControl(false);
+  key('B');
+  EXPECT_EQ(currentTune, 3);
+  // Released, they act again.
+  currentTune = 3;
+  key('R');
+  EXPECT_TRUE(repeatOn);
+  key('R');
+  key('B');
+  EXPECT_EQ(currentTune, 4);
 }
 
 // Guards against indexing an empty playlist.
