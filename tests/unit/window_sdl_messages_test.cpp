@@ -1,5 +1,5 @@
 // The message queue on SDL's dummy video driver: send and post, the quit request,
-// SDL events turned into messages, and the caption drag.
+// SDL events turned into messages, the key state they leave, and the caption drag.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -167,6 +167,31 @@ TEST_F(MessageQueue, SystemEventsBecomeMessagesInOrder) {
   GetWindowRect(w, &r);
   EXPECT_EQ(r.left, 30);
   EXPECT_EQ(r.top, 40);
+}
+
+TEST_F(MessageQueue, KeyStateFollowsTheKeyMessagesTakenFromTheQueue) {
+  HWND w = makeShown();
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.windowID = SDL_GetWindowID(sdlWindowOf(w));
+  e.key.keysym.sym = SDLK_LCTRL;
+  SDL_PushEvent(&e);
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(GetKeyState(VK_CONTROL), 0) << "still waiting in the queue";
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_LT(GetKeyState(VK_CONTROL), 0);
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
+  e.type = SDL_KEYUP;
+  SDL_PushEvent(&e);
+  PostMessageA(w, WM_KEYDOWN, VK_SHIFT, 0);
+  drain();
+  EXPECT_EQ(GetKeyState(VK_CONTROL), 0);
+  EXPECT_LT(GetKeyState(VK_SHIFT), 0);
+  EXPECT_EQ(GetKeyState(-1), 0);
+  EXPECT_EQ(GetKeyState(100000), 0);
+  testingResetWindows();
+  EXPECT_EQ(GetKeyState(VK_SHIFT), 0) << "a reset lets every key go";
 }
 
 TEST_F(MessageQueue, CaptionDragWithoutAHeldButtonReturnsAtOnce) {
