@@ -387,6 +387,10 @@ void CGGlDevice::finishPresent() {
   gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
+  // On a scaled desktop the window is a whole multiple of the picture. Nearest
+  // pixel, not linear: every pixel becomes a block that lines up with the
+  // skin's blocks around the glass, the pixel font stays as sharp as the
+  // skin's, and the copy costs llvmpipe the least.
   gl.blitFramebuffer(0, 0, width, height, 0, 0, drawableWidth, drawableHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   SDL_GL_SwapWindow(glWindow);
   gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);

@@ -1,3 +1,5 @@
+// Finds what a new picture changed against the one on screen, and enlarges
+// pictures for a scaled window.
 #include "platform/picture_push.h"
 
 #include <algorithm>
@@ -53,4 +55,18 @@ ChangedPixels copyChangedPixels(const std::uint8_t* picture, int pitch, std::uin
   }
   if (top >= 0) result = ChangedPixels{true, left, top, right - left + 1, bottom - top + 1, result.alphaChanged};
   return result;
+}
+
+void enlargePixels(const std::uint8_t* picture, int pitch, std::uint8_t* screen, int screenPitch, int left, int top,
+                   int width, int height, int factor) {
+  const std::size_t screenRow = static_cast<std::size_t>(width) * factor * 4;
+  for (int row = top; row < top + height; ++row) {
+    const std::uint8_t* from = picture + static_cast<std::size_t>(row) * pitch + static_cast<std::size_t>(left) * 4;
+    std::uint8_t* to = screen + static_cast<std::size_t>(row) * factor * screenPitch +
+                       static_cast<std::size_t>(left) * factor * 4;
+    std::uint8_t* out = to;
+    for (int col = 0; col < width; ++col, from += 4)
+      for (int i = 0; i < factor; ++i, out += 4) std::memcpy(out, from, 4);
+    for (int i = 1; i < factor; ++i) std::memcpy(to + static_cast<std::size_t>(i) * screenPitch, to, screenRow);
+  }
 }

@@ -25,3 +25,9 @@ ChangedPixels copyChangedPixels(const std::uint8_t* picture, int pitch, std::uin
 // Records the alpha of pixels [left, right] of one row of ARGB pixels into
 // that row's alpha bytes; true when any of them differed.
 bool noteAlpha(std::uint8_t* alpha, const std::uint8_t* row, int left, int right);
+
+// Copies the rectangle of `picture` (4 bytes a pixel, window units) whose
+// top-left pixel is (left, top) into `screen` enlarged `factor` times: every
+// pixel becomes a factor × factor block at (left × factor, top × factor).
+void enlargePixels(const std::uint8_t* picture, int pitch, std::uint8_t* screen, int screenPitch, int left, int top,
+                   int width, int height, int factor);

@@ -1,6 +1,7 @@
 // Windows on SDL2: classes, creation and destruction, showing, placing and
 // icons. The message queue lives in window_sdl_messages.cpp and the layered
 // window's push in window_sdl_layered.cpp; drawing is left to GDI (gdi.cpp).
+#include "platform/desktop_scale.h"
 #include "platform/device_gl.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -13,10 +14,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 std::vector<HWND> liveWindows;
+CGWindowScale windowScale;
 
 namespace {
 
@@ -31,6 +34,7 @@ bool headless = false;
 std::vector<CGWindowClass> classes;
 HWND__ desktopWindow;
 int (*messageBoxHook)(HWND, const char*, const char*, UINT) = nullptr;
+int requestedScale = 1;  // 0: the desktop's own
 
 void destroySdlWindow(HWND window) {
   if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -51,8 +55,28 @@ bool videoReady() {
   // The first click on an inactive window acts at once, as the program expects.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   videoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
-  if (videoState > 0) d3dSetWindowLookup(sdlWindowOf);
-  return videoState > 0;
+  if (videoState <= 0) return false;
+  d3dSetWindowLookup(sdlWindowOf);
+  SDL_Rect bounds;
+  if (requestedScale == 0 && SDL_GetDisplayBounds(0, &bounds) == 0)
+    windowScale.factor = automaticScale(std::getenv("GDK_SCALE"), x11XftDpi(), bounds.w, bounds.h);
+  return true;
+}
+
+void setDesktopScale(int scale) {
+  if (scale < 0 || scale > desktopScaleMax) return;
+  requestedScale = scale;
+  windowScale.factor = scale > 0 ? scale : 1;
+}
+
+int desktopScale() { return windowScale.factor; }
+
+SDL_Rect screenRect(HWND window) {
+  SDL_Rect rect;
+  screenFromWindowUnits(windowScale, window->x, window->y, &rect.x, &rect.y);
+  rect.w = window->width * windowScale.factor;
+  rect.h = window->height * windowScale.factor;
+  return rect;
 }
 
 bool videoRunning() { return videoState > 0; }
@@ -85,17 +109,17 @@ void followIconicState(HWND window, bool iconic) {
 void createSdlWindow(HWND window) {
   if (window->sdl || !videoReady()) return;
   Uint32 flags = SDL_WINDOW_HIDDEN;
+  const SDL_Rect at = screenRect(window);
   if (layered(window)) {
     char visual[32] = "";
     if (unsigned long id = x11ArgbVisualId()) std::snprintf(visual, sizeof visual, "0x%lx", id);
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, visual);
-    window->sdl = SDL_CreateShapedWindow(window->title.c_str(), static_cast<unsigned>(window->x),
-                                         static_cast<unsigned>(window->y), static_cast<unsigned>(window->width),
-                                         static_cast<unsigned>(window->height), flags);
+    window->sdl = SDL_CreateShapedWindow(window->title.c_str(), static_cast<unsigned>(at.x),
+                                         static_cast<unsigned>(at.y), static_cast<unsigned>(at.w),
+                                         static_cast<unsigned>(at.h), flags);
     window->picture.shaped = window->sdl != nullptr;
     if (!window->sdl)
-      window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, window->width,
-                                     window->height, flags | SDL_WINDOW_BORDERLESS);
+      window->sdl = SDL_CreateWindow(window->title.c_str(), at.x, at.y, at.w, at.h, flags | SDL_WINDOW_BORDERLESS);
     SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
   } else {
     if (window->style & WS_POPUP) flags |= SDL_WINDOW_BORDERLESS;
@@ -103,15 +127,15 @@ void createSdlWindow(HWND window) {
       flags |= SDL_WINDOW_SKIP_TASKBAR;
       // The 3D view: one that can take a GL context lets the device swap into
       // it with the display's refresh; without GL it stays a plain window.
-      window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, window->width,
-                                     window->height, flags | SDL_WINDOW_OPENGL);
+      window->sdl = SDL_CreateWindow(window->title.c_str(), at.x, at.y, at.w, at.h, flags | SDL_WINDOW_OPENGL);
     }
     if (!window->sdl)
-      window->sdl = SDL_CreateWindow(window->title.c_str(), window->x, window->y, window->width,
-                                     window->height, flags);
+      window->sdl = SDL_CreateWindow(window->title.c_str(), at.x, at.y, at.w, at.h, flags);
   }
   if (!window->sdl) return;
-  SDL_SetWindowPosition(window->sdl, window->x, window->y);
+  window->screenX = at.x;
+  window->screenY = at.y;
+  SDL_SetWindowPosition(window->sdl, at.x, at.y);
   if (window->icon) {
     if (SDL_Surface* icon = windowIconSurface(window->icon)) {
       SDL_SetWindowIcon(window->sdl, icon);
@@ -123,7 +147,17 @@ void createSdlWindow(HWND window) {
 void placeWindow(HWND window, int x, int y) {
   window->x = x;
   window->y = y;
-  if (window->sdl) SDL_SetWindowPosition(window->sdl, x, y);
+  const SDL_Rect at = screenRect(window);
+  window->screenX = at.x;
+  window->screenY = at.y;
+  if (window->sdl) SDL_SetWindowPosition(window->sdl, at.x, at.y);
+}
+
+void placeWindowOnScreen(HWND window, int screenX, int screenY) {
+  windowUnitsFromScreen(windowScale, screenX, screenY, &window->x, &window->y);
+  window->screenX = screenX;
+  window->screenY = screenY;
+  if (window->sdl) SDL_SetWindowPosition(window->sdl, screenX, screenY);
 }
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
@@ -149,6 +183,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style,
   window->y = y;
   window->width = width;
   window->height = height;
+  screenFromWindowUnits(windowScale, x, y, &window->screenX, &window->screenY);
   window->icon = found->icon;
   liveWindows.push_back(window);
   if (SendMessageA(window, WM_CREATE, 0, 0) == -1) {
@@ -197,14 +232,21 @@ LONG GetWindowLongA(HWND window, int index) {
 
 BOOL SetWindowPos(HWND window, HWND, int x, int y, int cx, int cy, UINT flags) {
   if (!isLive(window)) return FALSE;
-  if (!(flags & SWP_NOMOVE) && (x != window->x || y != window->y)) {
-    placeWindow(window, x, y);
-    SendMessageA(window, WM_MOVE, 0, MAKELPARAM(x, y));
+  if (!(flags & SWP_NOMOVE)) {
+    int sx, sy;
+    screenFromWindowUnits(windowScale, x, y, &sx, &sy);
+    if (x != window->x || y != window->y) {
+      placeWindow(window, x, y);
+      SendMessageA(window, WM_MOVE, 0, MAKELPARAM(x, y));
+    } else if (sx != window->screenX || sy != window->screenY) {
+      // The same place in window units, but the desktop's remainder moved on.
+      placeWindow(window, x, y);
+    }
   }
   if (!(flags & SWP_NOSIZE) && (cx != window->width || cy != window->height)) {
     window->width = cx;
     window->height = cy;
-    if (window->sdl) SDL_SetWindowSize(window->sdl, cx, cy);
+    if (window->sdl) SDL_SetWindowSize(window->sdl, cx * windowScale.factor, cy * windowScale.factor);
   }
   if (!(flags & SWP_NOZORDER) && window->sdl) x11Raise(window->sdl);
   if (flags & SWP_SHOWWINDOW) ShowWindow(window, SW_SHOW);
@@ -266,7 +308,7 @@ BOOL GetClientRect(HWND window, RECT* rect) {
   if (window == &desktopWindow) {
     SDL_Rect bounds;
     if (!videoReady() || SDL_GetDisplayBounds(0, &bounds) != 0) return FALSE;
-    *rect = RECT{0, 0, bounds.w, bounds.h};
+    *rect = RECT{0, 0, windowUnits(bounds.w), windowUnits(bounds.h)};
     return TRUE;
   }
   if (!isLive(window)) return FALSE;
@@ -344,5 +386,7 @@ void testingResetWindows() {
   if (videoState > 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
   videoState = 0;
   headless = false;
+  requestedScale = 1;
+  windowScale = CGWindowScale{};
   SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "platform/window_scale.h"
 
 // A layered window's picture as the display server holds it, so that the next
 // push can send only what differs. Only the layered push reads or writes it.
@@ -21,6 +22,9 @@ struct CGLayeredPicture {
   SDL_Surface* pushedSurface = nullptr;  // the window surface that holds the picture on screen
   std::uint64_t pushedBitmap = 0;        // the bitmap it came from (GdiSurface::id)
   std::uint64_t pushedChanges = 0;       // and its changesTaken after the push
+  // Above scale 1: the last picture pushed, in window units, which the next
+  // one is compared with (at scale 1 the window surface itself serves).
+  std::vector<std::uint8_t> shown;
 };
 
 struct HWND__ {
@@ -28,7 +32,8 @@ struct HWND__ {
   std::string title;
   DWORD style = 0;
   DWORD exStyle = 0;
-  int x = 0, y = 0, width = 0, height = 0;  // outer rectangle on the desktop
+  int x = 0, y = 0, width = 0, height = 0;  // outer rectangle on the desktop, in window units
+  int screenX = 0, screenY = 0;            // where it was last placed or seen, in screen pixels
   bool visible = false;                    // ShowWindow asked for it
   bool desktop = false;
   HICON icon = nullptr;
@@ -36,6 +41,13 @@ struct HWND__ {
   bool shown = false;  // mapped on the desktop
   CGLayeredPicture picture;
 };
+
+// The scale windows are shown at, and the remainder desktop positions keep.
+extern CGWindowScale windowScale;
+// A window's outer rectangle in screen pixels.
+SDL_Rect screenRect(HWND window);
+// A length or a position inside a window, from screen pixels to window units.
+inline int windowUnits(int screen) { return scaleDown(screen, windowScale.factor); }
 
 // Live windows in creation order.
 extern std::vector<HWND> liveWindows;
@@ -50,6 +62,9 @@ inline bool toolWindow(HWND window) { return (window->exStyle & WS_EX_TOOLWINDOW
 // Makes the SDL window behind a handle if there is none yet.
 void createSdlWindow(HWND window);
 void placeWindow(HWND window, int x, int y);
+// Places a window at a position in screen pixels, which then counts as the
+// desktop's (its remainder included).
+void placeWindowOnScreen(HWND window, int screenX, int screenY);
 // Tool windows go with the skin: hidden while it is minimised, back when it returns.
 void followIconicState(HWND window, bool iconic);
 

@@ -1,6 +1,7 @@
 // The layered window's push on SDL2 (UpdateLayeredWindow): a GDI bitmap
 // becomes the window's picture and, on a shaped window, its outline. Only the
 // part that differs from the picture on screen goes to the display server.
+// Above scale 1 the window shows every pixel as a block, picture and outline.
 #include "platform/gdi_internal.h"
 #include "platform/picture_push.h"
 #include "platform/testing.h"
@@ -12,6 +13,8 @@
 #include <SDL_shape.h>
 
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -26,11 +29,12 @@ struct CGLayeredPush {
   const std::uint8_t* first = nullptr;  // the picture's top-left pixel in the bitmap
   int pitch = 0;
   SDL_Surface* surface = nullptr;
+  int factor = 1;             // screen pixels to a picture pixel, each way
   bool sinceLast = false;     // the surface holds the last picture: only differences go
   bool alphaBySpans = false;  // the outline's alpha is compared along with the pixels
   bool alphaChanged = false;
   bool unchanged = false;  // the same picture is already on screen
-  SDL_Rect dirty{};
+  SDL_Rect dirty{};  // in picture pixels
 };
 
 // The part of the source bitmap that becomes the picture; false when it does
@@ -55,10 +59,11 @@ bool findPicture(HWND window, HDC sourceDC, const POINT* sourcePoint, const SIZE
 bool fitWindow(HWND window, const POINT* destination, CGLayeredPush* push) {
   CGLayeredPicture& picture = window->picture;
   const int width = push->width, height = push->height;
+  const int factor = push->factor = windowScale.factor;
   if (width != window->width || height != window->height) {
     window->width = width;
     window->height = height;
-    if (window->sdl) SDL_SetWindowSize(window->sdl, width, height);
+    if (window->sdl) SDL_SetWindowSize(window->sdl, width * factor, height * factor);
     picture.shapeAlpha.clear();
     picture.pushedSurface = nullptr;
   }
@@ -73,8 +78,9 @@ bool fitWindow(HWND window, const POINT* destination, CGLayeredPush* push) {
   // stands still from one picture to the next: push only the rectangle that
   // changed. The surface keeps the whole picture for repaints after exposure.
   push->sinceLast = picture.hasPicture && window->shown && surface == picture.pushedSurface &&
-                    surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w == width &&
-                    surface->h == height;
+                    surface->format->format == SDL_PIXELFORMAT_ARGB8888 && surface->w == width * factor &&
+                    surface->h == height * factor &&
+                    (factor == 1 || picture.shown.size() == static_cast<size_t>(width) * height * 4);
   return true;
 }
 
@@ -92,24 +98,49 @@ void compareWholeAlpha(CGLayeredPicture& picture, CGLayeredPush* push) {
                                     push->first + static_cast<size_t>(row) * push->pitch, 0, push->width - 1);
 }
 
-bool copyWhole(CGLayeredPush* push) {
+// Brings a rectangle of the surface up to the last picture, enlarged.
+bool enlarge(const CGLayeredPicture& picture, CGLayeredPush* push, const SDL_Rect& rect) {
+  SDL_Surface* surface = push->surface;
+  const int factor = push->factor, pitch = push->width * 4;
+  const Uint32 format = surface->format->format;
+  // These two share the layout of the picture's pixels; another is converted whole.
+  if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+    enlargePixels(picture.shown.data(), pitch, static_cast<std::uint8_t*>(surface->pixels), surface->pitch, rect.x,
+                  rect.y, rect.w, rect.h, factor);
+    return true;
+  }
+  std::vector<std::uint8_t> whole(static_cast<size_t>(surface->w) * surface->h * 4);
+  enlargePixels(picture.shown.data(), pitch, whole.data(), surface->w * 4, 0, 0, push->width, push->height, factor);
+  return SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, whole.data(), surface->w * 4, format,
+                           surface->pixels, surface->pitch) == 0;
+}
+
+bool copyWhole(CGLayeredPicture& picture, CGLayeredPush* push) {
   SDL_Surface* surface = push->surface;
   push->dirty = {0, 0, push->width, push->height};
-  return SDL_ConvertPixels(push->width, push->height, SDL_PIXELFORMAT_ARGB8888, push->first, push->pitch,
-                           surface->format->format, surface->pixels, surface->pitch) == 0;
+  if (push->factor == 1)
+    return SDL_ConvertPixels(push->width, push->height, SDL_PIXELFORMAT_ARGB8888, push->first, push->pitch,
+                             surface->format->format, surface->pixels, surface->pitch) == 0;
+  const size_t row = static_cast<size_t>(push->width) * 4;
+  picture.shown.resize(row * push->height);
+  for (int y = 0; y < push->height; ++y)
+    std::memcpy(&picture.shown[row * y], push->first + static_cast<size_t>(y) * push->pitch, row);
+  return enlarge(picture, push, push->dirty);
 }
 
 // Brings the window surface up to the picture: what differs since the last
 // push, or the whole of it.
 bool copyPicture(CGLayeredPicture& picture, CGLayeredPush* push) {
-  if (!push->sinceLast) return copyWhole(push);
+  if (!push->sinceLast) return copyWhole(picture, push);
   const GdiSurface& source = push->source;
   // When the bitmap can tell what was written since its last push, only that is compared.
   const bool bySpans =
       source.changed && source.id == picture.pushedBitmap && source.changesTaken == picture.pushedChanges;
+  // At scale 1 the surface holds the last picture; above it, the copy kept of it.
+  const bool direct = push->factor == 1;
+  std::uint8_t* screen = direct ? static_cast<std::uint8_t*>(push->surface->pixels) : picture.shown.data();
   ChangedPixels changed = copyChangedPixels(
-      push->first, push->pitch, static_cast<std::uint8_t*>(push->surface->pixels), push->surface->pitch,
-      push->width, push->height, bySpans ? source.changed + push->sy : nullptr, push->sx,
+      push->first, push->pitch, screen, direct ? push->surface->pitch : push->width * 4, push->width, push->height, bySpans ? source.changed + push->sy : nullptr, push->sx,
       push->alphaBySpans ? picture.shapeAlpha.data() : nullptr);
   push->alphaChanged |= changed.alphaChanged;
   push->dirty = {0, 0, push->width, push->height};
@@ -117,6 +148,7 @@ bool copyPicture(CGLayeredPicture& picture, CGLayeredPush* push) {
     push->unchanged = true;
   else
     push->dirty = {changed.left, changed.top, changed.width, changed.height};
+  if (changed.any && !direct) enlarge(picture, push, push->dirty);
   return true;
 }
 
@@ -133,8 +165,19 @@ bool reshape(HWND window, CGLayeredPush* push) {
     picture.shapeCutoff = cutoff;
   }
   if (!push->alphaChanged) return true;
-  SDL_Surface* shape = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(push->first), push->width,
-                                                          push->height, 32, push->pitch, SDL_PIXELFORMAT_ARGB8888);
+  // The outline must be exactly the window's size: above scale 1 it is cut
+  // from the enlarged picture, so it is the picture's outline enlarged.
+  SDL_Surface* shape = nullptr;
+  if (push->factor == 1) {
+    shape = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(push->first), push->width, push->height, 32,
+                                               push->pitch, SDL_PIXELFORMAT_ARGB8888);
+  } else {
+    shape = SDL_CreateRGBSurfaceWithFormat(0, push->width * push->factor, push->height * push->factor, 32,
+                                           SDL_PIXELFORMAT_ARGB8888);
+    if (shape)
+      enlargePixels(picture.shown.data(), push->width * 4, static_cast<std::uint8_t*>(shape->pixels), shape->pitch,
+                    0, 0, push->width, push->height, push->factor);
+  }
   // A failed push leaves the surface ahead of the screen: the next one goes whole.
   picture.pushedSurface = nullptr;
   if (!shape) return false;
@@ -145,11 +188,11 @@ bool reshape(HWND window, CGLayeredPush* push) {
   SDL_FreeSurface(shape);
   if (result != 0) return false;
   // The shaper parks a new window off-screen until it has a shape.
-  SDL_SetWindowPosition(window->sdl, window->x, window->y);
+  SDL_SetWindowPosition(window->sdl, window->screenX, window->screenY);
   // Should the shaper have replaced the window's surface, fill the new one whole.
   if (SDL_GetWindowSurface(window->sdl) != push->surface) {
     push->surface = SDL_GetWindowSurface(window->sdl);
-    if (!push->surface || !copyWhole(push)) return false;
+    if (!push->surface || !copyWhole(picture, push)) return false;
     push->unchanged = false;
   }
   return true;
@@ -166,10 +209,13 @@ bool present(HWND window, CGLayeredPush* push) {
   }
   if (window->visible && !window->shown) {
     SDL_ShowWindow(window->sdl);
-    SDL_SetWindowPosition(window->sdl, window->x, window->y);
+    SDL_SetWindowPosition(window->sdl, window->screenX, window->screenY);
     window->shown = true;
   }
-  if (SDL_UpdateWindowSurfaceRects(window->sdl, &push->dirty, 1) != 0) {
+  const int factor = push->factor;
+  const SDL_Rect dirty{push->dirty.x * factor, push->dirty.y * factor, push->dirty.w * factor,
+                       push->dirty.h * factor};
+  if (SDL_UpdateWindowSurfaceRects(window->sdl, &dirty, 1) != 0) {
     picture.pushedSurface = nullptr;
     return false;
   }

@@ -27,20 +27,22 @@ bool pointerState(int* x, int* y, bool* leftHeld) {
 }
 
 // The system's caption drag: the window follows the pointer until the left
-// button is let go, reporting each new place with WM_MOVE.
+// button is let go, reporting each new place with WM_MOVE. It moves by screen
+// pixels, so at any scale it keeps to the pointer and its place keeps the
+// remainder that windows placed beside it share.
 void dragWindow(HWND window) {
   int startX, startY;
   bool held = false;
   if (!pointerState(&startX, &startY, &held) || !held) return;
-  const int originX = window->x, originY = window->y;
+  const int originX = window->screenX, originY = window->screenY;
   while (isLive(window)) {
     SDL_PumpEvents();
     int px, py;
     if (!pointerState(&px, &py, &held) || !held) break;
     int nx = originX + px - startX, ny = originY + py - startY;
-    if (nx != window->x || ny != window->y) {
-      placeWindow(window, nx, ny);
-      SendMessageA(window, WM_MOVE, 0, MAKELPARAM(nx, ny));
+    if (nx != window->screenX || ny != window->screenY) {
+      placeWindowOnScreen(window, nx, ny);
+      SendMessageA(window, WM_MOVE, 0, MAKELPARAM(window->x, window->y));
     }
     SDL_Delay(5);
   }
@@ -85,10 +87,11 @@ void translateWindowEvent(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_MOVED:
       // Our own moves were reported when they were made.
-      if (e.data1 != window->x || e.data2 != window->y) {
-        window->x = e.data1;
-        window->y = e.data2;
-        queueInput(window, WM_MOVE, 0, MAKELPARAM(e.data1, e.data2));
+      if (e.data1 != window->screenX || e.data2 != window->screenY) {
+        window->screenX = e.data1;
+        window->screenY = e.data2;
+        windowUnitsFromScreen(windowScale, e.data1, e.data2, &window->x, &window->y);
+        queueInput(window, WM_MOVE, 0, MAKELPARAM(window->x, window->y));
       }
       break;
     case SDL_WINDOWEVENT_MINIMIZED:
@@ -124,7 +127,7 @@ void translate(const SDL_Event& e) {
     }
     case SDL_MOUSEMOTION:
       queueInput(windowOfSdl(e.motion.windowID), WM_MOUSEMOVE, mouseKeys(e.motion.state),
-                 MAKELPARAM(e.motion.x, e.motion.y));
+                 MAKELPARAM(windowUnits(e.motion.x), windowUnits(e.motion.y)));
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
@@ -136,7 +139,8 @@ void translate(const SDL_Event& e) {
       WPARAM keys = mouseKeys(SDL_GetMouseState(nullptr, nullptr));
       WPARAM changed = e.button.button == SDL_BUTTON_LEFT ? MK_LBUTTON : MK_RBUTTON;
       keys = down ? (keys | changed) : (keys & ~changed);
-      if (message) queueInput(windowOfSdl(e.button.windowID), message, keys, MAKELPARAM(e.button.x, e.button.y));
+      if (message) queueInput(windowOfSdl(e.button.windowID), message, keys,
+                               MAKELPARAM(windowUnits(e.button.x), windowUnits(e.button.y)));
       break;
     }
     case SDL_WINDOWEVENT:

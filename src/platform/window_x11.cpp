@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -22,6 +23,7 @@ struct X11Calls {
   Window (*getSelectionOwner)(Display*, Atom) = nullptr;
   int (*raiseWindow)(Display*, Window) = nullptr;
   int (*flush)(Display*) = nullptr;
+  char* (*resourceManagerString)(Display*) = nullptr;
   Bool (*queryPointer)(Display*, Window, Window*, Window*, int*, int*, int*, int*, unsigned*) = nullptr;
 };
 X11Calls x11;
@@ -45,8 +47,10 @@ bool onX11() {
       loadSymbol(lib, "XRaiseWindow", x11.raiseWindow);
       loadSymbol(lib, "XFlush", x11.flush);
       loadSymbol(lib, "XQueryPointer", x11.queryPointer);
+      loadSymbol(lib, "XResourceManagerString", x11.resourceManagerString);
       x11.loaded = x11.openDisplay && x11.closeDisplay && x11.matchVisualInfo && x11.internAtom &&
-                   x11.getSelectionOwner && x11.raiseWindow && x11.flush && x11.queryPointer;
+                   x11.getSelectionOwner && x11.raiseWindow && x11.flush && x11.queryPointer &&
+                   x11.resourceManagerString;
     }
   }
   return x11.loaded;
@@ -82,6 +86,25 @@ unsigned long x11ArgbVisualId() {
   if (x11.matchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &info)) id = info.visualid;
   x11.closeDisplay(display);
   return id;
+}
+
+int x11XftDpi() {
+  if (!onX11()) return 0;
+  Display* display = x11.openDisplay(nullptr);
+  if (!display) return 0;
+  int dpi = 0;
+  // One resource a line, "name:<blanks>value"; the last setting wins, as in xrdb.
+  const char* line = x11.resourceManagerString(display);
+  while (line && *line) {
+    const char* end = std::strchr(line, '\n');
+    if (std::strncmp(line, "Xft.dpi:", 8) == 0) {
+      double value = std::strtod(line + 8, nullptr);
+      dpi = value > 0 && value < 100000 ? static_cast<int>(value) : 0;
+    }
+    line = end ? end + 1 : nullptr;
+  }
+  x11.closeDisplay(display);
+  return dpi;
 }
 
 bool x11CompositorRunning(SDL_Window* window) { return selectionOwned(window, "_NET_WM_CM_S"); }

@@ -7,6 +7,9 @@
 // The id of a 32-bit TrueColor visual, so that soft edges can blend under a
 // compositor; 0 when the display has none.
 unsigned long x11ArgbVisualId();
+// Xft.dpi of the display's X resources (RESOURCE_MANAGER), rounded down; 0
+// when it is not set.
+int x11XftDpi();
 // A compositor owns the screen (_NET_WM_CM_Sn).
 bool x11CompositorRunning(SDL_Window* window);
 // No window manager runs (nobody owns WM_Sn): nothing would iconify a window.

@@ -70,4 +70,24 @@ TEST(PicturePush, LooksOnlyWhereTheBitmapWasWritten) {
   EXPECT_EQ(screen.bytes[(3 * W + 2) * 4], 0x40);
 }
 
+// Every pixel of the rectangle becomes a block at three times its place;
+// the screen outside the blocks is left alone.
+TEST(PicturePush, EnlargesARectangleIntoBlocks) {
+  Pixels picture;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) picture.set(x, y, 0x80000000u | static_cast<std::uint32_t>(y * 16 + x));
+  constexpr int factor = 3, SW = W * factor, SH = H * factor;
+  std::vector<std::uint8_t> screen(SW * SH * 4, 0xee);
+  enlargePixels(picture.bytes.data(), W * 4, screen.data(), SW * 4, 1, 2, 4, 2, factor);
+  for (int y = 0; y < SH; ++y)
+    for (int x = 0; x < SW; ++x) {
+      const int px = x / factor, py = y / factor;
+      const bool inside = px >= 1 && px < 5 && py >= 2 && py < 4;
+      for (int c = 0; c < 4; ++c) {
+        const std::uint8_t want = inside ? picture.bytes[(size_t(py) * W + px) * 4 + c] : 0xee;
+        ASSERT_EQ(screen[(size_t(y) * SW + x) * 4 + c], want) << x << "," << y;
+      }
+    }
+}
+
 }  // namespace

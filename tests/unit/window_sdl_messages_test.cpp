@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/desktop_scale.h"
 #include "window_sdl_fixture.h"
 
 namespace {
@@ -201,6 +202,64 @@ TEST_F(MessageQueue, CaptionDragWithoutAHeldButtonReturnsAtOnce) {
   GetWindowRect(w, &r);
   EXPECT_EQ(r.left, 10);
   EXPECT_TRUE(IsWindow(w));
+}
+
+// At scale 2 the program sees its own units: the pointer and the desktop's
+// moves are halved, and a window placed at an offset from one the desktop
+// moved to an odd or negative pixel lands exactly at that offset on screen.
+TEST_F(MessageQueue, AtScaleTwoPointerAndMovesComeInWindowUnits) {
+  setDesktopScale(2);
+  HWND w = makeShown();
+  HWND view = make();
+  ShowWindow(view, SW_SHOWNORMAL);
+  Uint32 id = SDL_GetWindowID(sdlWindowOf(w));
+  struct Case {
+    int screenX, screenY;  // where the desktop says the window went
+    int x, y;              // what the program hears
+  } cases[] = {{201, 100, 100, 50}, {-101, -3, -51, -2}, {-2, 7, -1, 3}, {0, 0, 0, 0}};
+  for (const Case& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.windowID = id;
+    e.window.event = SDL_WINDOWEVENT_MOVED;
+    e.window.data1 = c.screenX;
+    e.window.data2 = c.screenY;
+    SDL_PushEvent(&e);
+    std::vector<MSG> got = drain();
+    ASSERT_EQ(got.size(), 1u) << c.screenX;
+    EXPECT_EQ(got[0].message, WM_MOVE);
+    EXPECT_EQ(GET_X_LPARAM(got[0].lParam), c.x) << c.screenX;
+    EXPECT_EQ(GET_Y_LPARAM(got[0].lParam), c.y) << c.screenX;
+    // The program places its view at an offset in its own units.
+    SetWindowPos(view, HWND_TOP, c.x + 64, c.y + 91, 32, 16, SWP_NOACTIVATE);
+    int sx, sy, sw, sh;
+    SDL_GetWindowPosition(sdlWindowOf(view), &sx, &sy);
+    SDL_GetWindowSize(sdlWindowOf(view), &sw, &sh);
+    EXPECT_EQ(sx, c.screenX + 128) << c.screenX;
+    EXPECT_EQ(sy, c.screenY + 182) << c.screenX;
+    EXPECT_EQ(sw, 64);
+    EXPECT_EQ(sh, 32);
+  }
+
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = id;
+  e.motion.x = 701;
+  e.motion.y = 851;
+  SDL_PushEvent(&e);
+  e = SDL_Event{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.windowID = id;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 1000;
+  e.button.y = 221;
+  SDL_PushEvent(&e);
+  std::vector<MSG> got = drain();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].message, static_cast<UINT>(WM_MOUSEMOVE));
+  EXPECT_EQ(got[0].lParam, MAKELPARAM(350, 425));
+  EXPECT_EQ(got[1].message, static_cast<UINT>(WM_LBUTTONDOWN));
+  EXPECT_EQ(got[1].lParam, MAKELPARAM(500, 110));
 }
 
 }  // namespace
