@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/clock.h"
-#include "player/player.h"
 
 const CGColourVertex cubeVertices[8] = {
     {-1, -1, -1, 0x80050505u}, {-1, 1, -1, 0x80050505u}, {1, 1, -1, 0x80050505u},
@@ -69,9 +68,6 @@ IDirect3DIndexBuffer9* createFilledIndexBuffer(IDirect3DDevice9* device, UINT le
   buffer->Unlock();
   return buffer;
 }
-
-// No player record yet (before the first frame) counts as playing.
-bool fxHalted() { return player && player->isHalted(); }
 
 double fxNowMs() {
   // Same counter and time base as the frame clock; the clock keeps no state

@@ -59,8 +59,6 @@ void releaseBuffer(T*& buffer) {
   }
 }
 
-// Paused or stopped.
-bool fxHalted();
 // The absolute clock in milliseconds (the frame clock's time base).
 double fxNowMs();
 

@@ -2,6 +2,7 @@
 #include "fx/fx_cube_tunnel.h"
 
 #include "gfx/device_state.h"
+#include "player/player.h"
 
 CGFxCubeTunnel::CGFxCubeTunnel() : device(::device) {
   for (CGPlacement& cube : cubes) cube = CGPlacement{{0, 0, 99999}, {0, 0, 0}, {0, 0, 0}};
@@ -29,7 +30,7 @@ void CGFxCubeTunnel::draw(const CGPlacement& cube, float s) {
 
 void CGFxCubeTunnel::drawFrame(float level, float) {
   if (!device) return;
-  if (fxHalted()) level = 0.01f;
+  if (playbackHalted()) level = 0.01f;
 
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/single_precision.h"
 #include "platform/d3d9.h"
 
 struct CGAngles {
@@ -54,5 +55,3 @@ float rnd();
 constexpr double twoPi = 6.283185307179586;
 float wrapAngle(float angle, double period);
 
-// The single-precision pi the effects use.
-constexpr float piSingle = 3.1415927f;

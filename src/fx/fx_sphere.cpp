@@ -6,10 +6,11 @@
 #include <limits>
 
 #include "gfx/device_state.h"
+#include "player/player.h"
 
 void buildSphereMesh(CGLitVertex vertices[220]) {
   const float step = static_cast<float>(twoPi / 20.0);
-  const float quarter = piSingle / 2.0f;
+  const float quarter = singlePi / 2.0f;
   int n = 0;
   for (int b = 0; b < 10; ++b) {
     float lower = static_cast<float>(b) * step - quarter;
@@ -41,7 +42,7 @@ CGFxSphere::~CGFxSphere() {
 
 void CGFxSphere::drawFrame(float level, float t) {
   if (!device) return;
-  if (fxHalted()) level = 0;
+  if (playbackHalted()) level = 0;
 
   // Nearest first; equal depths keep their order.
   for (bool swapped = true; swapped;) {

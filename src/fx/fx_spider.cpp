@@ -3,6 +3,7 @@
 #include "fx/fx_spider.h"
 
 #include "gfx/device_state.h"
+#include "player/player.h"
 
 CGFxSpider::CGFxSpider() : device(::device) {
   for (CGSpiderCube& cube : cubes) cube = CGSpiderCube{{0, 0, 0}, {0, 0, 0}};
@@ -25,7 +26,7 @@ double seconds() { return fxNowMs() / 1000.0; }
 
 void CGFxSpider::drawFrame(float level, float) {
   if (!device) return;
-  if (fxHalted()) level = 0.01f;
+  if (playbackHalted()) level = 0.01f;
 
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);

@@ -3,6 +3,7 @@
 #include "fx/fx_spin_cube.h"
 
 #include "gfx/device_state.h"
+#include "player/player.h"
 
 const WORD cubeEdges[24] = {1, 2, 2, 6, 6, 7, 7, 1, 1, 0, 2, 3, 6, 5, 7, 4, 0, 3, 3, 5, 5, 4, 4, 0};
 
@@ -18,7 +19,7 @@ CGFxSpinCube::~CGFxSpinCube() { releaseBuffer(edgeBuffer); }
 
 void CGFxSpinCube::drawFrame(float level, float t) {
   if (!device) return;
-  if (fxHalted()) level = 0.01f;
+  if (playbackHalted()) level = 0.01f;
   if (level > levelFlip) direction = -direction;
   phase = wrapAngle(phase + direction * level / 10.0f + 0.01f, spinCubePeriod);
   depth = 5.0f * sinSingle(phase) + 3.0f;

@@ -3,6 +3,7 @@
 #include "fx/fx_spin_cubes.h"
 
 #include "gfx/device_state.h"
+#include "player/player.h"
 
 void buildLitCube(CGLitVertex vertices[36]) {
   struct Face {
@@ -35,14 +36,14 @@ CGFxSpinCubes::~CGFxSpinCubes() { releaseBuffer(vertexBuffer); }
 
 void CGFxSpinCubes::drawFrame(float level, float) {
   if (!device) return;
-  if (fxHalted()) level = 0.1f;
+  if (playbackHalted()) level = 0.1f;
   if (level > levelFlip) direction = -direction;
   phase = wrapAngle(phase + direction * level / 10.0f + 0.01f, twoPi);
   float e = level > levelSpin ? 1.0f : level + 1.0f;
 
   for (int i = 0; i < 10; ++i) {
     float f = static_cast<float>(i);
-    float u = f * piSingle * (1.0f + f / 10.0f);
+    float u = f * singlePi * (1.0f + f / 10.0f);
     float a = u + phase;
     float s = e + 5.0f * level;
     cubes[i] = CGPlacement{{2.5f, 0, 8}, {a, a, a}, {s, s, s}};

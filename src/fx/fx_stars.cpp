@@ -3,6 +3,7 @@
 #include "fx/fx_stars.h"
 
 #include "gfx/device_state.h"
+#include "player/player.h"
 #include "platform/win32.h"
 
 namespace {
@@ -78,7 +79,7 @@ void CGFxStars::setSlabDepth() {
 
 void CGFxStars::drawFrame(float level, float) {
   if (!device) return;
-  if (fxHalted()) level = 0.01f;
+  if (playbackHalted()) level = 0.01f;
 
   device->SetRenderState(D3DRS_LIGHTING, FALSE);
   device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
@@ -148,7 +149,7 @@ bool CGFxStars::drawOutro(float level, float) {
 
   // The marker is the front face of one small star, drawn opaque at the small
   // stars' size so that the outro shows something while it sinks.
-  if (fxHalted()) level = 0.01f;
+  if (playbackHalted()) level = 0.01f;
   float s = (level > levelLoud ? 0.6f : 0.5f) - 0.1f;
   scratch.scale[0] = scratch.scale[1] = scratch.scale[2] = s;
   device->SetRenderState(D3DRS_LIGHTING, FALSE);

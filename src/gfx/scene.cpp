@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/shell_state.h"
+#include "core/single_precision.h"
 #include "fx/fx.h"
 #include "fx/fx_common.h"
 #include "fx/fx_list.h"
@@ -218,7 +219,7 @@ D3DMATRIX sceneProjection() {
   D3DMATRIX m;
   std::memset(&m, 0, sizeof m);
   const float aspect = static_cast<float>(viewWidth) / static_cast<float>(viewHeight);
-  const float halfAngle = static_cast<float>(std::tan(static_cast<double>(piSingle / 12.0f)));
+  const float halfAngle = static_cast<float>(std::tan(static_cast<double>(singlePi / 12.0f)));
   const float scale = static_cast<float>(0.5 / halfAngle);
   m._11 = aspect / scale;
   m._22 = scale;

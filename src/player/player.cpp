@@ -74,6 +74,8 @@ DWORD CGPlayer::channelVolume() {
 
 bool CGPlayer::isHalted() { return paused || stopped; }
 
+bool playbackHalted() { return player && player->isHalted(); }
+
 QWORD CGPlayer::playPosition() { return BASS_ChannelGetPosition(channel); }
 
 QWORD CGPlayer::tuneLength() { return BASS_ChannelGetLength(channel); }

@@ -31,6 +31,10 @@ struct CGPlayer {
 extern CGPlayer* player;
 extern bool repeatOn;
 
+// Paused or stopped; no player record yet (before the first frame) counts as
+// playing. The scroller, the 3D frame and the effects all go by this one rule.
+bool playbackHalted();
+
 // Starts the sound library on the given window. The result is not examined.
 void startSound(HWND window);
 // Frees the sound library, then deletes `player` and sets it to null.

@@ -8,23 +8,19 @@
 #include "library/tune.h"
 #include "player/player.h"
 #include "skin/composition.h"
+#include "skin/layout.h"
 #include "skin/ui_state.h"
 
 namespace {
 
-// The slider's pixels per volume step: the single-precision 2.09 widened.
-constexpr double volumeSliderScale = 2.0899999141693115;
 // Keys of the transport buttons, left to right: previous, stop, pause, play, next.
 constexpr WPARAM transportKeys[5] = {'Y', 'V', 'C', 'X', 'B'};
 
-bool inside(unsigned x, unsigned y, unsigned left, unsigned right, unsigned top, unsigned bottom) {
-  return x >= left && x <= right && y >= top && y <= bottom;
-}
-bool overRepeat(unsigned x, unsigned y) { return inside(x, y, 474, 484, 105, 114); }
-bool overTransport(unsigned x, unsigned y) { return inside(x, y, 494, 564, 105, 114); }
-bool overMinimise(unsigned x, unsigned y) { return inside(x, y, 562, 580, 27, 55); }
-bool overClose(unsigned x, unsigned y) { return inside(x, y, 581, 598, 27, 55); }
-bool overVolume(unsigned x, unsigned y) { return inside(x, y, 216, 422, 422, 444); }
+bool overRepeat(unsigned x, unsigned y) { return repeatHit.contains(x, y); }
+bool overTransport(unsigned x, unsigned y) { return transportHit.contains(x, y); }
+bool overMinimise(unsigned x, unsigned y) { return minimiseHit.contains(x, y); }
+bool overClose(unsigned x, unsigned y) { return closeHit.contains(x, y); }
+bool overVolume(unsigned x, unsigned y) { return volumeHit.contains(x, y); }
 
 void moveNext() {
   std::int32_t n = playlistCount();
@@ -130,10 +126,11 @@ void onKey(WPARAM key) {
 
 // A window button that the pointer enters or leaves changes its look; in 3D
 // mode it is patched into the composition at once. True when it changed.
-bool hoverButton(bool over, bool& hover, int width, int sourceX, int destinationX) {
+bool hoverButton(bool over, bool& hover, const CGSkinRect& button, int sourceX) {
   if (over == hover) return false;
   if (!gdiMode)
-    BitBlt(compositionDC, destinationX, 28, width, 28, windowButtonsDC, sourceX, over ? 28 : 0, SRCCOPY);
+    BitBlt(compositionDC, button.left, button.top, button.width, button.height, windowButtonsDC, sourceX,
+           over ? 28 : 0, SRCCOPY);
   hover = over;
   return true;
 }
@@ -142,11 +139,10 @@ void onMouseMove(WPARAM wParam, LPARAM lParam) {
   const unsigned x = LOWORD(lParam), y = HIWORD(lParam);
   for (bool& flag : uiState.hoverTransport) flag = false;
   uiState.hoverRepeat = false;
-  // One pixel left of the click mapping: hover and click differ at every boundary.
-  if (overTransport(x, y)) uiState.hoverTransport[(static_cast<int>(x) - 495) / 14] = true;
+  if (overTransport(x, y)) uiState.hoverTransport[(static_cast<int>(x) - transportHoverLeft) / transportCell] = true;
   if (overRepeat(x, y)) uiState.hoverRepeat = true;
-  bool marked = hoverButton(overMinimise(x, y), uiState.hoverMinimise, 18, 0, 562);
-  marked |= hoverButton(overClose(x, y), uiState.hoverClose, 21, 18, 580);
+  bool marked = hoverButton(overMinimise(x, y), uiState.hoverMinimise, minimiseButton, 0);
+  marked |= hoverButton(overClose(x, y), uiState.hoverClose, closeButton, minimiseButton.width);
 
   uiState.scrubSpeed = 0.0f;
   if (static_cast<int>(x) > viewX && static_cast<int>(x) < viewX + viewWidth && y >= 301 && y <= 319)
@@ -154,10 +150,12 @@ void onMouseMove(WPARAM wParam, LPARAM lParam) {
 
   if ((wParam & MK_LBUTTON) && overVolume(x, y)) {
     if (!gdiMode) {
-      BitBlt(compositionDC, 214, 421, 209, 24, volumeDC, 0, 0, SRCCOPY);
-      BitBlt(compositionDC, 214, 421, static_cast<int>(x) - 215, 24, volumeDC, 0, 25, SRCCOPY);
+      BitBlt(compositionDC, volumeBar.left, volumeBar.top, volumeBar.width, volumeBar.height, volumeDC, 0, 0,
+             SRCCOPY);
+      BitBlt(compositionDC, volumeBar.left, volumeBar.top, static_cast<int>(x) - volumeZeroX, volumeBar.height,
+             volumeDC, 0, 25, SRCCOPY);
     }
-    player->setVolume(static_cast<std::int32_t>((static_cast<double>(x) - 215.0) / volumeSliderScale));
+    player->setVolume(static_cast<std::int32_t>((static_cast<double>(x) - volumeZeroX) / volumeBarScale));
     marked = true;
   }
   if (marked) SendMessageA(mainWindow, WM_SKINREDRAW, wParam, lParam);
@@ -187,7 +185,7 @@ void onClick(LPARAM lParam) {
   if (overRepeat(x, y)) {
     SendMessageA(mainWindow, WM_KEYUP, 'R', lParam);
   } else if (overTransport(x, y)) {
-    unsigned b = (x - 494) / 14;
+    unsigned b = (x - static_cast<unsigned>(transportHit.left)) / transportCell;
     if (b < 5) SendMessageA(mainWindow, WM_KEYUP, transportKeys[b], lParam);
   } else if (y >= 132 && y <= 305 && clickPlaylist(static_cast<int>(x), static_cast<int>(y))) {
     // An entry was picked; a press in the band between lines falls through to the drag.

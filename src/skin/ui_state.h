@@ -29,3 +29,7 @@ struct CGUiState {
 
 // Zero at start: every number 0, every flag false.
 extern CGUiState uiState;
+
+// One frame of the playlist glide, in both modes: moves `listOffset` towards
+// 0 by 0.002 × t × (1 + |listOffset|) without overshooting.
+float glideListOffset(float listOffset, float t);

@@ -7,6 +7,7 @@
 #include "gfx/device_state.h"
 #include "gfx/scene.h"
 #include "player/player.h"
+#include "skin/layout.h"
 #include "skin/ui_state.h"
 #include "visual/text_layers.h"
 
@@ -22,8 +23,6 @@ const float* levelOverride = nullptr;
 float spectrumBuffer[spectrumSize];
 // A reset or rebuild that failed: retried every frame, which draws nothing until then.
 bool rebuildPending = false;
-
-bool halted() { return player && player->isHalted(); }
 
 float musicLevel() {
   if (levelOverride) return *levelOverride;
@@ -88,7 +87,8 @@ void backgroundPass() {
 }
 
 void buttonQuad(CGScreenVertex* v, float left, float right, float u0, float u1, float v0, float v1) {
-  const float top = 14.0f, bottom = 23.0f;
+  const float top = static_cast<float>(transportStrip.top);
+  const float bottom = static_cast<float>(transportStrip.top + transportStrip.height);
   v[0] = {left, top, 0.5f, 1.0f, u0, v0};
   v[1] = {right, top, 0.5f, 1.0f, u1, v0};
   v[2] = {right, bottom, 0.5f, 1.0f, u1, v1};
@@ -103,13 +103,14 @@ void buttons() {
   if (SUCCEEDED(buttonsVB->Lock(0, 0, &locked, 0)) && locked) {
     CGScreenVertex* v = static_cast<CGScreenVertex*>(locked);
     for (int j = 0; j < 5; ++j) {
-      const float left = static_cast<float>(430 + 14 * j);
+      const float left = static_cast<float>(transportStrip.left + transportCell * j);
       const float v0 = uiState.hoverTransport[j] ? 0.5f : 0.0f;
-      buttonQuad(v + 6 * j, left, left + 14.0f, buttonStep * static_cast<float>(j),
+      buttonQuad(v + 6 * j, left, left + static_cast<float>(transportCell), buttonStep * static_cast<float>(j),
                  buttonStep * static_cast<float>(j + 1), v0, v0 + 0.5f);
     }
     const float u0 = repeatOn ? 0.5f : 0.0f, v0 = uiState.hoverRepeat ? 0.5f : 0.0f;
-    buttonQuad(v + 30, 410.0f, 420.0f, u0, u0 + 0.5f, v0, v0 + 0.5f);
+    buttonQuad(v + 30, static_cast<float>(repeatToggle.left),
+               static_cast<float>(repeatToggle.left + repeatToggle.width), u0, u0 + 0.5f, v0, v0 + 0.5f);
     buttonsVB->Unlock();
   }
   device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
@@ -178,7 +179,7 @@ void frame3D(float t) {
   backgroundPass();
   runEffectPass(uiState.effectIndex, uiState.introPending, uiState.switchEffect, level, t);
 
-  const bool isHaltedNow = halted();
+  const bool isHaltedNow = playbackHalted();
   if (isHaltedNow) level = 0.0f;
   drawTextLayers(level, t);
   buttons();

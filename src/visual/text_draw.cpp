@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/single_precision.h"
 #include "fx/fx_math.h"
 #include "gfx/device_state.h"
 #include "gfx/fonts.h"
@@ -58,7 +59,7 @@ void waveStates() {
 // Text y counts down the world's height and pen distance becomes depth: every
 // glyph lies in the plane x = −14.5.
 void waveWorld() {
-  const CGAngles angles{-piSingle, piSingle / 2.0f, 0.0f};
+  const CGAngles angles{-singlePi, singlePi / 2.0f, 0.0f};
   const float position[3] = {-15.0f, 115.0f, 20.0f};
   CGTransform transform;
   setTransform(transform, angles, position, 1.0f);

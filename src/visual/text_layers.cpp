@@ -9,9 +9,8 @@
 #include "gfx/scene.h"
 #include "library/texts.h"
 #include "library/tune.h"
-#include "player/player.h"
 #include "platform/win32.h"
-#include "skin/gdi_tick.h"
+#include "skin/layout.h"
 #include "skin/ui_state.h"
 #include "visual/text_draw.h"
 
@@ -20,16 +19,10 @@ namespace {
 // Single-precision constants widened to double: the animation depends on them.
 constexpr double commentSpeed = 0.05000000074505806;   // pixels per millisecond
 constexpr double scrollerSpeed = 0.07000000029802322;  // faster than in GDI mode
-constexpr float singlePi = 3.1415927f;
 constexpr std::int32_t noFade = 65000;
 constexpr float scrollerOrigin = 605.0f;
 constexpr std::uint32_t lineColour = 0x00C6CED0u;
 constexpr std::uint32_t scrollerColour = 0x00E4ECEEu;
-
-// The sines of the playlist take single-precision arguments.
-double sinOfSingle(double argument) { return std::sin(static_cast<double>(static_cast<float>(argument))); }
-
-bool halted() { return player && player->isHalted(); }
 
 void commentLine(float level, float t) {
   uiState.commentPos = static_cast<float>(uiState.commentPos - commentSpeed * t);
@@ -49,14 +42,13 @@ void playlistLine(CGString& line, CGTune& tune) {
 void playlistLines(CGString& line) {
   const std::int32_t n = playlistCount();
   const std::int32_t k = currentTune;
+  const DWORD ticks = GetTickCount();
   for (std::int32_t i = 0; i < n; ++i) {
     CGTune& tune = *playlist[i];
     playlistLine(line, tune);
-    double x = 250 + 10 * sinOfSingle(3.0 * singlePi * (static_cast<double>(i - k) / n)) +
-               5 * sinOfSingle(GetTickCount() / 1000.0 + i);
-    const double y = 101 + 16.0 * (i - k) + uiState.listOffset;
+    const CGPlaylistPlace at = playlistPlace(0, 0, i, k, n, uiState.listOffset, ticks);
+    const double x = at.x, y = at.y;
     if (i == k) {
-      x += 8 * sinOfSingle(GetTickCount() / 500.0);
       drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFFu,
                    400 - static_cast<std::int32_t>(x));
     } else {
@@ -80,10 +72,7 @@ void titleLine(CGString& line) {
 }
 
 void scroller(float level, float t) {
-  if (uiState.scrubSpeed != 0.0f)
-    uiState.scrollerPos += uiState.scrubSpeed * t;
-  else if (!halted())
-    uiState.scrollerPos = static_cast<float>(uiState.scrollerPos - scrollerSpeed * t);
+  uiState.scrollerPos = stepScroller(uiState.scrollerPos, uiState.scrubSpeed, scrollerSpeed, t);
   if (uiState.scrollerPos > 0.0f || uiState.scrollerCursor.first >= scrollerLength) {
     uiState.scrollerPos = 0.0f;
     uiState.scrollerCursor = CGLineCursor{0, 0, 0.0f};

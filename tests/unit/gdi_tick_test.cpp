@@ -1,5 +1,6 @@
 // The GDI-mode tick: the playlist glide and the greetings scroller.
 #include "skin/gdi_tick.h"
+#include "skin/ui_state.h"
 
 #include "skin_fixture.h"
 
