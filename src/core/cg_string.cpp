@@ -85,11 +85,16 @@ void CGString::clear() {
 }
 
 void CGString::reserve(std::int32_t n) {
-  if (ownsBlock() && count() >= 2) {
+  // A shared block or a view of constant text is never written: the writer takes a copy of its own.
+  if (borrowed || (ownsBlock() && count() >= 2)) {
     std::int32_t newCapacity = n > length ? n : length;
     char* fresh = allocateBlock(newCapacity);
-    std::memcpy(fresh, data, static_cast<std::size_t>(length) + 1);
-    --count();
+    std::memcpy(fresh, data, static_cast<std::size_t>(length));
+    fresh[length] = 0;
+    if (borrowed)
+      borrowed = false;
+    else
+      --count();
     data = fresh;
     capacity = newCapacity;
     return;

@@ -33,6 +33,30 @@ TEST(CGString, EmptyAndViewStates) {
   EXPECT_EQ(copy.shareCount(), 1);
 }
 
+// Regression: appending to a view reallocated the constant text it points at and crashed.
+TEST(CGString, WritingToAViewWritesACopyOfItsOwn) {
+  static const char literal[] = "Music/";
+  struct Case {
+    const char* what;
+    void (*edit)(CGString&);
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"append", [](CGString& s) { s.append(CGString::view("a_-_b.xm")); }, "Music/a_-_b.xm"},
+      {"insert", [](CGString& s) { s.insert(0, CGString::view("../")); }, "../Music/"},
+      {"toLower", [](CGString& s) { s.toLower(); }, "music/"},
+      {"replaceAll", [](CGString& s) { s.replaceAll(CGString::view("/"), CGString::view("\\")); }, "Music\\"},
+  };
+  for (const Case& c : cases) {
+    CGString v = CGString::view(literal);
+    c.edit(v);
+    EXPECT_EQ(str(v), c.expected) << c.what;
+    EXPECT_FALSE(v.borrowed) << c.what;
+    EXPECT_EQ(v.shareCount(), 1) << c.what;
+    EXPECT_STREQ(literal, "Music/") << c.what;
+  }
+}
+
 TEST(CGString, FromTextAndFromInt) {
   EXPECT_EQ(str(CGString::fromText(3, "abcdef", 2)), "cde");
   EXPECT_EQ(str(CGString::fromText(-1, "abcdef", 4)), "ef");

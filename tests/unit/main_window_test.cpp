@@ -432,7 +432,7 @@ TEST_F(Input, WindowButtonsRedrawOnlyOnEnterAndLeave) {
 TEST_F(Input, PlaylistHitTestInBothCoordinateSystems) {
   makePlaylist(4);
   recordSends();
-  const int width = textWidth(playlist[2]->path.data, playlistFont);
+  const int width = textWidth(playlistBoxText(*playlist[2]).data, playlistFont);
   struct Case {
     bool gdi;
     float sx, sy;  // stored position of entry 2
