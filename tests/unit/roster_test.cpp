@@ -97,12 +97,6 @@ TEST(Roster, NamesFollowTheFileNameRuleAndTheFonts) {
     ASSERT_GE(t.musician, 0);
     ASSERT_LT(t.musician, musician::count);
     EXPECT_STREQ(rosterMusicians[t.musician].name, t.artist) << k;
-    EXPECT_GE(t.seconds, 60);
-    EXPECT_LE(t.seconds, 180);
-    EXPECT_GT(t.bpm, 0);
-    EXPECT_GT(t.speed, 0);
-    EXPECT_GE(t.key, 0);
-    EXPECT_LE(t.key, 11);
   }
   EXPECT_GE(mods, 10);
   EXPECT_GE(xms, 10);

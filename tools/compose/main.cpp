@@ -1,108 +1,115 @@
-// compose: writes one tune from a style and a seed, or the disk's whole set.
-#include "composer.h"
+// compose: writes one tune from its lead sheet, or the disk's whole set.
+#include "arrange.h"
+#include "sheet.h"
 
 #include "../../src/library/roster.h"
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace compose;
 
 namespace {
 
+#ifndef COMPOSE_SHEETS
+#define COMPOSE_SHEETS "tunes"
+#endif
+
 int usage() {
     std::fprintf(stderr,
-                 "usage: compose [--format mod|xm] [--style NAME] [--mode NAME] [--key NOTE]\n"
-                 "               [--tempo BPM] [--speed TICKS] [--beats 3|4] [--seed N] [--seconds N] [--title TEXT] OUT\n"
-                 "       compose --roster DIR   writes the disk's thirty tunes into DIR\n"
-                 "styles: bouncy melancholic driving funky ambient epic\n");
+                 "usage: compose SHEET OUT.mod|OUT.xm   writes one tune from a lead sheet\n"
+                 "       compose --roster DIR [--sheets DIR]   writes the disk's thirty tunes into DIR\n");
     return 2;
 }
 
-bool save(const std::string& path, const Song& song) {
-    std::vector<uint8_t> bytes = writeSong(song);
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Reads, checks and arranges one sheet; 0 on success, else a message on stderr.
+int build(const std::string& sheetPath, Format format, const std::string& title, Song& song, bool roster) {
+    std::ifstream in(sheetPath);
+    if (!in) {
+        std::fprintf(stderr, "compose: cannot read %s\n", sheetPath.c_str());
+        return 1;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    Sheet sheet;
+    std::string error;
+    if (parseSheet(text.str(), sheet, error) < 0) {
+        std::fprintf(stderr, "%s: %s\n", sheetPath.c_str(), error.c_str());
+        return 1;
+    }
+    if (format == Format::mod && sheet.beats != 4) {
+        std::fprintf(stderr, "%s: a MOD's patterns hold four bars of four beats\n", sheetPath.c_str());
+        return 1;
+    }
+    double seconds = sheet.seconds();
+    if (roster && (seconds < 90 || seconds > 170)) {
+        std::fprintf(stderr, "%s: %.0f s long; a bundled tune plays 90 to 170 s\n", sheetPath.c_str(), seconds);
+        return 1;
+    }
+    song = arrange(sheet, format, title);
+    return 0;
+}
+
+int save(const std::string& path, const Song& song) {
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = writeSong(song);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "compose: %s: %s\n", path.c_str(), e.what());
+        return 1;
+    }
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(f);
-}
-
-TuneHints hintsFor(const CGRosterTune& t) {
-    TuneHints hints;
-    hints.title = t.title;
-    hints.format = t.format == CGTuneFormat::mod ? Format::mod : Format::xm;
-    hints.tempo = t.bpm;
-    hints.speed = t.speed;
-    hints.key = t.key;
-    const Mode modes[] = {Mode::major, Mode::minor, Mode::dorian, Mode::mixolydian};
-    hints.mode = modes[int(t.mode)];
-    const Style styles[] = {Style::bouncy, Style::melancholic, Style::driving, Style::funky, Style::ambient};
-    hints.style = styles[int(t.style)];
-    hints.seed = t.seed;
-    hints.seconds = t.seconds;
-    // A waltz is in three.
-    if (hints.format == Format::xm && std::strstr(t.title, "waltz")) hints.beats = 3;
-    return hints;
-}
-
-int writeRoster(const std::string& dir) {
-    for (const CGRosterTune& t : rosterTunes) {
-        std::string path = dir + "/" + t.fileName;
-        if (!save(path, composeSong(hintsFor(t)))) {
-            std::fprintf(stderr, "compose: cannot write %s\n", path.c_str());
-            return 1;
-        }
+    if (!f) {
+        std::fprintf(stderr, "compose: cannot write %s\n", path.c_str());
+        return 1;
     }
     return 0;
+}
+
+int writeRoster(const std::string& dir, const std::string& sheets) {
+    int failed = 0;
+    for (const CGRosterTune& t : rosterTunes) {
+        std::string name = t.title;
+        for (char& c : name)
+            if (c == ' ') c = '_';
+        Format format = t.format == CGTuneFormat::mod ? Format::mod : Format::xm;
+        Song song;
+        if (build(sheets + "/" + name + ".txt", format, t.title, song, true) || save(dir + "/" + t.fileName, song))
+            ++failed;
+    }
+    return failed ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    TuneHints hints;
-    std::string out;
+    std::string roster, sheets = COMPOSE_SHEETS;
+    std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--roster") {
-            std::string dir = value();
-            return dir.empty() ? usage() : writeRoster(dir);
-        } else if (a == "--format") {
-            std::string f = value();
-            if (f == "mod") hints.format = Format::mod;
-            else if (f == "xm") hints.format = Format::xm;
-            else return usage();
-        } else if (a == "--style") {
-            if (!parseStyle(value(), hints.style)) return usage();
-        } else if (a == "--mode") {
-            if (!parseMode(value(), hints.mode)) return usage();
-        } else if (a == "--key") {
-            if (!parseKey(value(), hints.key)) return usage();
-        } else if (a == "--tempo") {
-            hints.tempo = std::atoi(value().c_str());
-        } else if (a == "--beats") {
-            hints.beats = std::atoi(value().c_str());
-            if (hints.beats != 3 && hints.beats != 4) return usage();
-        } else if (a == "--speed") {
-            hints.speed = std::atoi(value().c_str());
-        } else if (a == "--seed") {
-            hints.seed = std::strtoull(value().c_str(), nullptr, 10);
-        } else if (a == "--seconds") {
-            hints.seconds = std::atoi(value().c_str());
-        } else if (a == "--title") {
-            hints.title = value();
-        } else if (!a.empty() && a[0] != '-' && out.empty()) {
-            out = a;
-        } else {
-            return usage();
-        }
+        if (a == "--roster" && i + 1 < argc) roster = argv[++i];
+        else if (a == "--sheets" && i + 1 < argc) sheets = argv[++i];
+        else if (!a.empty() && a[0] != '-') files.push_back(a);
+        else return usage();
     }
-    if (out.empty() || hints.tempo < 40 || hints.tempo > 250) return usage();
-    if (!save(out, composeSong(hints))) {
-        std::fprintf(stderr, "compose: cannot write %s\n", out.c_str());
-        return 1;
-    }
-    return 0;
+    if (!roster.empty()) return files.empty() ? writeRoster(roster, sheets) : usage();
+    if (files.size() != 2) return usage();
+    Format format;
+    if (endsWith(files[1], ".mod")) format = Format::mod;
+    else if (endsWith(files[1], ".xm")) format = Format::xm;
+    else return usage();
+    std::string title = files[0].substr(files[0].find_last_of('/') + 1);
+    if (endsWith(title, ".txt")) title.resize(title.size() - 4);
+    for (char& c : title)
+        if (c == '_') c = ' ';
+    Song song;
+    if (build(files[0], format, title, song, false)) return 1;
+    return save(files[1], song);
 }

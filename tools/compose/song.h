@@ -41,8 +41,9 @@ struct Sample {
     int loopLength = 0;  // 0: one-shot
     int volume = 64;
     int relativeNote = 0;  // semitones; stored in XM, folded into the notes for MOD
-    int finetune = 0;      // 1/128 semitone, XM only
+    int finetune = 0;      // 1/128 semitone; MOD keeps it in eighths
     int panning = 128;     // XM only
+    double rate = 0;       // where the synthesiser left middle C, for the composer
 };
 
 struct EnvelopePoint {

@@ -1,42 +1,29 @@
-// Chip-style sample synthesis; the composer decides which waves a tune uses.
+// Sample synthesis; every parameter a sheet leaves out is drawn from its
+// seed, so no two tunes share a waveform unless their sheets ask for it.
 #include "synth.h"
 
 #include "rng.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace compose {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
+constexpr double xmRate = 8363.0;     // XM note 49 with no relative note
+constexpr double modRate = 8287.137;  // MOD C-2, where note 49 lands
 
-int16_t toSample(double x) {
-    return int16_t(std::lround(std::clamp(x, -1.0, 1.0) * 32000.0));
-}
+int16_t toSample(double x) { return int16_t(std::lround(std::clamp(x, -1.0, 1.0) * 32000.0)); }
 
-double pulse(double phase, double duty) { return phase < duty ? 1.0 : -1.0; }
+double pulse(double p, double duty) { return p < duty ? 1.0 : -1.0; }
 double triangle(double p) { return p < 0.5 ? 4.0 * p - 1.0 : 3.0 - 4.0 * p; }
 double saw(double p) { return 2.0 * p - 1.0; }
 
-double basic(Wave wave, double p) {
-    switch (wave) {
-    case Wave::pulse50: return pulse(p, 0.5);
-    case Wave::pulse25: return pulse(p, 0.25);
-    case Wave::pulse12: return pulse(p, 0.125);
-    case Wave::triangle: return triangle(p);
-    case Wave::saw: return saw(p);
-    case Wave::sine: return std::sin(2 * pi * p);
-    case Wave::organ:
-        return 0.6 * std::sin(2 * pi * p) + 0.3 * std::sin(4 * pi * p) + 0.2 * std::sin(6 * pi * p) +
-               0.12 * std::sin(8 * pi * p);
-    case Wave::softSquare: {
-        double s = 0;
-        for (int k = 1; k <= 7; k += 2) s += std::sin(2 * pi * k * p) / k;
-        return s * 1.1;
-    }
-    default: return 0;
-    }
+double param(const Sound& s, const char* key, Rng& rng, double lo, double hi) {
+    double r = lo + (hi - lo) * rng.unit();  // drawn always, so the sequence keeps its place
+    return s.get(key, r);
 }
 
 void normalise(std::vector<double>& v, double peak) {
@@ -45,98 +32,260 @@ void normalise(std::vector<double>& v, double peak) {
     for (double& x : v) x *= peak / m;
 }
 
-}  // namespace
-
-Sample makeWave(Wave wave, int cycle) {
-    std::vector<double> v;
-    if (wave == Wave::pwm) {
-        // The duty sweeps once around the loop, which gives the pulse its motion.
-        const int cycles = 48;
-        for (int c = 0; c < cycles; ++c) {
-            double duty = 0.3 + 0.2 * std::cos(2 * pi * c / cycles);
-            for (int i = 0; i < cycle; ++i) v.push_back(pulse(double(i) / cycle, duty));
-        }
-    } else if (wave == Wave::supersaw) {
-        // Two saws whose cycle counts differ by one across the loop beat slowly.
-        const int cycles = 96;
-        int n = cycle * cycles;
-        for (int i = 0; i < n; ++i) {
-            double a = std::fmod(double(i) / cycle, 1.0);
-            double b = std::fmod(double(i) * (cycles + 1) / n, 1.0);
-            v.push_back(saw(a) + 0.8 * saw(b));
-        }
-    } else {
-        for (int i = 0; i < cycle; ++i) v.push_back(basic(wave, (i + 0.5) / cycle));
-    }
-    normalise(v, 0.95);
-    Sample s;
-    for (double x : v) s.data.push_back(toSample(x));
-    s.loopStart = 0;
-    s.loopLength = int(s.data.size());
-    s.relativeNote = int(std::lround(12 * std::log2(cycle / 32.0)));
-    return s;
+// Just-intonation ratios for a chord sound, so that the whole chord repeats
+// after a whole number of root cycles and can loop.
+std::vector<int> chordRatios(const std::vector<int>& tones) {
+    auto has = [&](int t) { return std::find(tones.begin(), tones.end(), t) != tones.end(); };
+    if (has(3) && has(10)) return {10, 12, 15, 18};
+    if (has(3) && has(6)) return {20, 24, 29};
+    if (has(3)) return {10, 12, 15};
+    if (has(5)) return {6, 8, 9};
+    if (has(2)) return {8, 9, 12};
+    if (has(4) && has(11)) return {8, 10, 12, 15};
+    if (has(4) && has(10)) return {4, 5, 6, 7};
+    if (has(4)) return {4, 5, 6};
+    return {2, 3, 4};
 }
 
-Sample makeDrum(Drum drum, uint64_t seed) {
+}  // namespace
+
+double semitonesAbove(double rate, Format format) {
+    return 12.0 * std::log2(rate / (format == Format::mod ? modRate : xmRate));
+}
+
+Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::vector<int>& chord) {
+    Rng rng(seed);
+    // An even cycle (MOD loops are whole words) whose MOD finetune lands
+    // closest to a step, so both formats play in tune. A plucked string's
+    // delay line sounds half a sample longer than it is.
+    const std::string& k = s.kind;
+    const double extra = k == "pluck" ? 0.5 : 0.0;
+    int c0 = int(std::lround(wantedRate / middleC / 2)) * 2;
+    int cycle = c0;
+    double best = 1e9;
+    for (int c = std::max(8, c0 - 4); c <= c0 + 4; c += 2) {
+        double eighths = semitonesAbove((c + extra) * middleC, Format::mod) * 8;
+        double err = std::fabs(eighths - std::round(eighths)) + std::fabs(c - c0) * 0.01;
+        if (err < best - 1e-9) best = err, cycle = c;
+    }
+    const double rate = (cycle + extra) * middleC;
+
+    double width = param(s, "width", rng, 0.12, 0.5);
+    double sweep = param(s, "sweep", rng, 0.0, 0.0);
+    double detune = param(s, "detune", rng, 0.0, 0.0);
+    double ratio = std::max(1.0, std::round(param(s, "ratio", rng, 1, 4)));
+    double index = param(s, "index", rng, 0.8, 3.0);
+    double bright = param(s, "bright", rng, 0.35, 1.0);
+    double attack = param(s, "attack", rng, 0.0, 0.0);
+    double decay = param(s, "decay", rng, 0.0, 0.0);
+    double sustain = param(s, "sustain", rng, 1.0, 1.0);
+    double damp = param(s, "damp", rng, 0.3, 0.7);
+    double crush = param(s, "crush", rng, 0, 0);
+    double h[6];
+    for (double& x : h) x = rng.unit();
+    h[0] = 1;
+    for (int i = 1; i < 6; ++i) h[i] = s.get("h" + std::to_string(i + 1), h[i] * h[i] * 0.8);
+
+    // How many cycles the loop spans: one, or enough for a sweep, a beat or a chord.
+    int loopCycles = 1;
+    std::vector<int> ratios;
+    if (k == "chord") {
+        ratios = chordRatios(chord);
+        loopCycles = ratios[0];
+    } else if (sweep > 0 || detune > 0) {
+        loopCycles = int(param(s, "cycles", rng, 48, 48));
+    } else if (k == "noise") {
+        loopCycles = 64;
+    }
+    const int loopLen = loopCycles * cycle;
+    const bool pluck = k == "pluck";
+    double headSeconds = attack + decay * 3;
+    if (pluck) headSeconds = std::max(headSeconds, 0.05 + damp * 0.9);
+    int head = int(std::ceil(headSeconds * rate / loopLen)) * loopLen;
+    int n = head + loopLen;
+
+    std::vector<double> v(static_cast<size_t>(n));
+    std::vector<double> noiseLoop(static_cast<size_t>(loopLen));
+    for (double& x : noiseLoop) x = rng.unit() * 2 - 1;
+    if (pluck) {
+        // Karplus-Strong: a burst of noise circulating through an averaging delay.
+        std::vector<double> line(static_cast<size_t>(cycle));
+        double lp = 0;
+        for (double& x : line) {
+            lp += bright * (rng.unit() * 2 - 1 - lp);
+            x = lp;
+        }
+        double keep = 0.5 + 0.5 * (0.992 + 0.0075 * damp);
+        for (int i = 0; i < n; ++i) {
+            size_t j = size_t(i % cycle);
+            double next = line[(j + 1) % size_t(cycle)];
+            v[size_t(i)] = line[j];
+            line[j] = keep * line[j] + (1 - keep) * next;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            int cyc = i / cycle;
+            double p = double(i % cycle) / cycle;
+            double lfo = std::cos(2 * pi * double(cyc % loopCycles) / loopCycles);
+            double x = 0;
+            if (k == "pulse") {
+                x = pulse(p, std::clamp(width + sweep * lfo, 0.03, 0.97));
+            } else if (k == "saw") {
+                x = saw(p);
+                if (detune > 0) x += detune * saw(std::fmod(double(i % loopLen) * (loopCycles + 1) / loopLen, 1.0));
+            } else if (k == "triangle") {
+                x = triangle(p);
+                if (detune > 0) x += detune * triangle(std::fmod(double(i % loopLen) * (loopCycles + 1) / loopLen, 1.0));
+            } else if (k == "sine") {
+                x = std::sin(2 * pi * p) + h[1] * 0.5 * std::sin(4 * pi * p);
+            } else if (k == "organ") {
+                for (int j = 0; j < 6; ++j) x += h[j] * std::sin(2 * pi * (j + 1) * p) / (1 + j * 0.3);
+            } else if (k == "fm") {
+                double t = double(i) / rate;
+                double idx = index * (i < head && decay > 0 ? (0.35 + 0.65 * std::exp(-t / decay)) : 0.35);
+                if (decay <= 0) idx = index;
+                x = std::sin(2 * pi * p + idx * std::sin(2 * pi * ratio * p));
+            } else if (k == "noise") {
+                x = noiseLoop[size_t(i % loopLen)];
+            } else if (k == "chord") {
+                double q = double(i % loopLen) / loopLen;
+                for (int r : ratios) {
+                    double ph = std::fmod(q * r, 1.0);
+                    x += width < 0.3 ? triangle(ph) : width < 0.45 ? saw(ph) : pulse(ph, width);
+                }
+            }
+            v[size_t(i)] = x;
+        }
+    }
+
+    // Brightness: a one-pole low-pass that has settled before the loop starts.
+    if (bright < 0.999 && !pluck) {
+        double a = 0.03 + 0.97 * bright * bright;
+        double y = 0;
+        for (int pass = 0; pass < 3; ++pass)
+            for (int i = head; i < n; ++i) y += a * (v[size_t(i)] - y);
+        std::vector<double> loop(v.begin() + head, v.end());
+        double yl = y;
+        for (int i = 0; i < loopLen; ++i) loop[size_t(i)] = yl += a * (loop[size_t(i)] - yl);
+        y = 0;
+        for (int i = 0; i < head; ++i) v[size_t(i)] = y += a * (v[size_t(i)] - y);
+        std::copy(loop.begin(), loop.end(), v.begin() + head);
+    }
+    if (crush > 0) {
+        double steps = std::max(2.0, crush);
+        normalise(v, 1.0);
+        for (double& x : v) x = std::round(x * steps) / steps;
+    }
+    // The amplitude shape: an attack, a decay to the sustained level, which loops.
+    for (int i = 0; i < head; ++i) {
+        double t = double(i) / rate;
+        double a = attack > 0 && t < attack ? t / attack : 1.0;
+        double d = decay > 0 ? sustain + (1 - sustain) * std::exp(-std::max(0.0, t - attack) / decay) : 1.0;
+        if (pluck) d = 1.0;
+        v[size_t(i)] *= a * d;
+    }
+    if (!pluck && decay > 0)
+        for (int i = head; i < n; ++i) v[size_t(i)] *= sustain + (1 - sustain) * std::exp(-(head / rate - attack) / decay);
+    normalise(v, 0.95);
+
+    Sample out;
+    for (double x : v) out.data.push_back(toSample(x));
+    out.rate = rate;
+    bool oneShot = pluck && s.get("loop", 0) == 0;
+    if (oneShot) {
+        // Fade the tail so the string ends without a click.
+        int fade = std::min(n, int(rate * 0.02));
+        for (int i = 0; i < fade; ++i)
+            out.data[size_t(n - 1 - i)] = int16_t(out.data[size_t(n - 1 - i)] * double(i) / fade);
+    } else {
+        out.loopStart = head;
+        out.loopLength = loopLen;
+    }
+    return out;
+}
+
+Sample makeDrum(const Sound& s, uint64_t seed) {
     Rng rng(seed);
     const double rate = drumRate;
-    double length = 0.3;
-    switch (drum) {
-    case Drum::kick: length = 0.32; break;
-    case Drum::snare: length = 0.26; break;
-    case Drum::closedHat: length = 0.07; break;
-    case Drum::openHat: length = 0.3; break;
-    case Drum::crash: length = 1.1; break;
-    case Drum::tom: length = 0.3; break;
+    const std::string& role = s.role;
+    // Every parameter drawn in the same order whatever the role.
+    double pitch = param(s, "pitch", rng, role == "tom" ? 90 : 42, role == "tom" ? 170 : 62);
+    double drop = param(s, "drop", rng, 40, 260);
+    double dropTime = param(s, "droptime", rng, 0.015, 0.06);
+    double decay = param(s, "decay", rng, 0, 0);
+    double click = param(s, "click", rng, 0.0, 0.6);
+    double drive = param(s, "drive", rng, 1.0, 3.0);
+    double tone = param(s, "tone", rng, 150, 260);
+    double noiseMix = param(s, "noise", rng, 0.4, 0.9);
+    double colour = param(s, "colour", rng, 0.15, 0.9);
+    double metal = param(s, "metal", rng, 0.0, 0.8);
+    double f1 = param(s, "f1", rng, 480, 620);
+    double f2 = param(s, "f2", rng, 700, 900);
+    double body = param(s, "body", rng, 0.0, 0.5);
+    if (decay <= 0) {
+        if (role == "kick") decay = 0.12 + 0.2 * rng.unit();
+        else if (role == "snare") decay = 0.07 + 0.12 * rng.unit();
+        else if (role == "hat") decay = 0.012 + 0.03 * rng.unit();
+        else if (role == "open") decay = 0.09 + 0.15 * rng.unit();
+        else if (role == "crash") decay = 0.3 + 0.4 * rng.unit();
+        else if (role == "tom") decay = 0.1 + 0.15 * rng.unit();
+        else decay = 0.05 + 0.1 * rng.unit();
     }
-    int n = int(length * rate);
-    std::vector<double> v(n);
-    double phase = 0, lowpass = 0, prevNoise = 0;
+    double seconds = std::min(1.6, decay * 5 + 0.02);
+    int n = int(seconds * rate);
+    std::vector<double> v(static_cast<size_t>(n));
+    double phase = 0, lp = 0, hpPrev = 0, bp = 0;
+    const double metalFreqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+    double metalPhase[6] = {0, 0, 0, 0, 0, 0};
     for (int i = 0; i < n; ++i) {
         double t = i / rate;
         double noise = rng.unit() * 2 - 1;
-        double high = noise - prevNoise;  // crude high-pass for the cymbals
-        prevNoise = noise;
-        lowpass += 0.35 * (noise - lowpass);
+        lp += (0.05 + 0.9 * colour) * (noise - lp);
+        double high = lp - hpPrev;
+        hpPrev = lp;
         double x = 0;
-        switch (drum) {
-        case Drum::kick: {
-            double f = 48 + 130 * std::exp(-t / 0.035);
+        if (role == "kick" || role == "tom") {
+            double f = pitch + drop * std::exp(-t / dropTime);
             phase += f / rate;
-            x = std::sin(2 * pi * phase) * std::exp(-t / 0.16);
-            if (t < 0.004) x += 0.5 * noise * (1 - t / 0.004);
-            x = std::tanh(1.6 * x);
-            break;
-        }
-        case Drum::snare: {
-            double f = 190 - 30 * std::min(t / 0.05, 1.0);
+            double w = std::sin(2 * pi * phase);
+            x = (w + body * triangle(std::fmod(phase, 1.0))) * std::exp(-t / decay);
+            if (t < 0.006) x += click * noise * (1 - t / 0.006);
+            x = std::tanh(drive * x);
+        } else if (role == "snare") {
+            double f = tone * (1 + 0.3 * std::exp(-t / 0.01));
             phase += f / rate;
-            x = 0.55 * std::sin(2 * pi * phase) * std::exp(-t / 0.045) +
-                0.75 * (0.6 * noise + 0.4 * lowpass) * std::exp(-t / 0.09);
-            x = std::tanh(2.2 * x);  // squeezed, so the snare cracks as loud as the kick thumps
-            break;
+            x = (1 - noiseMix) * std::sin(2 * pi * phase) * std::exp(-t / (decay * 0.5)) +
+                noiseMix * (colour > 0.5 ? high * 1.5 : lp) * std::exp(-t / decay);
+            x = std::tanh(drive * 1.5 * x);
+        } else if (role == "hat" || role == "open" || role == "crash") {
+            double m = 0;
+            for (int j = 0; j < 6; ++j) {
+                metalPhase[j] += metalFreqs[j] * (1.7 + colour) / rate;
+                m += pulse(std::fmod(metalPhase[j], 1.0), 0.5);
+            }
+            x = ((1 - metal) * high * 2 + metal * m / 6 * 0.7) * std::exp(-t / decay);
+            if (role == "crash") x += 0.3 * noise * std::exp(-t / decay);
+        } else if (role == "clap") {
+            double env = 0;
+            for (int b = 0; b < 3; ++b) {
+                double tb = t - b * 0.011;
+                if (tb >= 0) env = std::max(env, std::exp(-tb / (b == 2 ? decay : 0.006)));
+            }
+            bp += 0.4 * (high - bp);
+            x = std::tanh(drive * bp * 3 * env);
+        } else {  // bell: two square tones, a struck cowbell or block
+            phase += f1 / rate;
+            double p2 = std::fmod(t * f2, 1.0);
+            x = (0.6 * pulse(std::fmod(phase, 1.0), 0.5) + 0.4 * pulse(p2, 0.5)) * std::exp(-t / decay);
         }
-        case Drum::closedHat: x = high * std::exp(-t / 0.018); break;
-        case Drum::openHat: x = high * std::exp(-t / 0.11); break;
-        case Drum::crash: x = (0.7 * high + 0.3 * noise) * std::exp(-t / 0.35); break;
-        case Drum::tom: {
-            double f = 95 + 60 * std::exp(-t / 0.05);
-            phase += f / rate;
-            x = std::sin(2 * pi * phase) * std::exp(-t / 0.12) + 0.1 * lowpass * std::exp(-t / 0.03);
-            break;
-        }
-        }
-        // Fade the last few milliseconds so the sample never ends on a step.
         double tail = (n - i) / (0.004 * rate);
-        v[i] = x * std::min(1.0, tail);
+        v[size_t(i)] = x * std::min(1.0, tail);
     }
     normalise(v, 0.97);
-    Sample s;
-    for (double x : v) s.data.push_back(toSample(x));
-    // Note 49 plays 8363 Hz; an octave up, slightly flat, is the MOD C-3 rate.
-    s.relativeNote = 12;
-    s.finetune = -20;
-    return s;
+    Sample out;
+    for (double x : v) out.data.push_back(toSample(x));
+    out.rate = rate / 2;  // a drum "middle C" an octave below where it plays
+    return out;
 }
 
 }  // namespace compose

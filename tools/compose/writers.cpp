@@ -3,6 +3,7 @@
 #include "song.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace compose {
@@ -79,7 +80,9 @@ std::vector<uint8_t> writeMod(const Song& song) {
         if (loopLength == 0 && d.size() >= 2) d[0] = d[1] = 0;
         b.text(song.instruments[i].name, 22);
         b.be16(int(d.size() / 2));
-        b.u8(0);
+        // Finetune in eighths of a semitone, as a signed nibble.
+        int eighths = int(std::lround(s.finetune / 16.0));
+        b.u8(std::clamp(eighths, -8, 7) & 0x0F);
         b.u8(std::clamp(s.volume, 0, 64));
         b.be16(loopLength ? loopStart / 2 : 0);
         b.be16(loopLength ? loopLength / 2 : 1);
@@ -109,14 +112,15 @@ std::vector<uint8_t> writeMod(const Song& song) {
                 while (i > 35) i -= 12;
                 period = modPeriods[i];
             }
-            if (effect == 0 && param == 0) {
-                if (c.note == noteOff) {
-                    effect = 0xC;
-                    param = 0;
-                } else if (c.volume >= 0) {
-                    effect = 0xC;
-                    param = std::min<int>(c.volume, 64);
-                }
+            // One effect per cell: a volume or a note-off travels as Cxx, so
+            // it cannot share the cell with another effect.
+            bool busy = effect != 0 || param != 0;
+            if (c.note == noteOff || c.volume >= 0) {
+                int volume = c.note == noteOff ? 0 : std::min<int>(c.volume, 64);
+                if (busy && !(effect == 0xC && param == volume))
+                    throw std::invalid_argument("MOD cell cannot keep both a volume and another effect");
+                effect = 0xC;
+                param = volume;
             }
             b.u8((c.instrument & 0xF0) | ((period >> 8) & 0x0F));
             b.u8(period & 0xFF);

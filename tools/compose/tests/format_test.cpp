@@ -1,6 +1,6 @@
-// The writers' formats read back by libopenmpt, and the composer's promises:
-// the same seed gives the same bytes, and a tune plays once and ends.
-#include "composer.h"
+// The writers' formats and effects read back by libopenmpt, MOD finetune,
+// and the arranger's promises: same sheet, same bytes; a tune plays once and ends.
+#include "arrange.h"
 #include "song.h"
 #include "synth.h"
 
@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <sstream>
+#include <stdexcept>
 
 using namespace compose;
 
@@ -36,7 +38,7 @@ Song smallSong(Format format) {
     for (int p = 0; p < 2; ++p) {
         Pattern pat(64, s.channels);
         pat.at(0, 0) = {uint8_t(49 + p), 1, -1, 0x0, 0x37};
-        pat.at(4, 1) = {61, 2, 40, 0x4, 0x42};
+        pat.at(4, 1) = {61, 2, int8_t(format == Format::xm ? 40 : -1), 0x4, 0x42};  // MOD: one effect
         pat.at(8, s.channels - 1) = {40, 3, -1, 0xA, 0x02};
         // MOD keeps speed and tempo only in the patterns.
         if (p == 0) {
@@ -45,12 +47,15 @@ Song smallSong(Format format) {
         }
         s.patterns.push_back(pat);
     }
-    const Wave waves[] = {Wave::pulse50, Wave::triangle, Wave::saw};
+    const char* kinds[] = {"pulse", "triangle", "saw"};
     const char* names[] = {"square", "triangle", "saw"};
     for (int i = 0; i < 3; ++i) {
         Instrument ins;
         ins.name = names[i];
-        ins.sample = makeWave(waves[i], 32);
+        Sound sound;
+        sound.role = "lead";
+        sound.kind = kinds[i];
+        ins.sample = makeVoice(sound, 8363, 1);
         ins.sample.name = names[i];
         s.instruments.push_back(ins);
     }
@@ -144,94 +149,235 @@ TEST(Writers, XmVolumeEnvelopeShapesTheNote) {
     EXPECT_GT(energyAfter(without.module, 1.0), 1.0);
 }
 
-TEST(Composer, SameSeedSameBytesAndEveryTuneEndsOnce) {
-    struct Case { Format format; Style style; Mode mode; int tempo, key, seconds, beats; };
-    const Case cases[] = {
-        {Format::mod, Style::bouncy, Mode::major, 150, 0, 70, 4},
-        {Format::mod, Style::melancholic, Mode::minor, 80, 9, 90, 4},
-        {Format::xm, Style::funky, Mode::dorian, 108, 2, 75, 4},
-        {Format::xm, Style::ambient, Mode::lydian, 72, 5, 100, 4},
-        {Format::mod, Style::driving, Mode::phrygian, 140, 4, 60, 4},
-        {Format::xm, Style::epic, Mode::harmonicMinor, 126, 7, 170, 4},
-        {Format::xm, Style::melancholic, Mode::minor, 96, 2, 140, 3},
-    };
-    for (const Case& c : cases) {
-        TuneHints hints;
-        hints.title = "determinism";
-        hints.format = c.format;
-        hints.style = c.style;
-        hints.mode = c.mode;
-        hints.tempo = c.tempo;
-        hints.key = c.key;
-        hints.seconds = c.seconds;
-        hints.beats = c.beats;
-        hints.seed = 1234;
-        Song song = composeSong(hints);
-        std::vector<uint8_t> bytes = writeSong(song);
-        EXPECT_EQ(bytes, writeSong(composeSong(hints)));
-        hints.seed = 1235;
-        EXPECT_NE(bytes, writeSong(composeSong(hints)));
 
-        Loaded l(bytes);
-        EXPECT_EQ(song.patterns[0].rows, c.beats * 16);
-        double written = songSeconds(song);
-        EXPECT_NEAR(l.module.get_duration_seconds(), written, written * 1e-3) << "the song must not jump back";
-        EXPECT_GE(written, 60.0);
-        EXPECT_LE(written, 180.0);
-        EXPECT_NEAR(written, c.seconds, 0.5 * song.patterns[0].rows * rowSeconds(song.speed, song.bpm) + 8);
-        EXPECT_EQ(l.module.get_num_channels(), c.format == Format::mod ? 4 : 10);
-        EXPECT_EQ(l.module.get_num_patterns(), int(song.patterns.size()));
-        EXPECT_EQ(l.module.get_num_orders(), int(song.orders.size()));
-        auto samples = l.module.get_sample_names();
-        ASSERT_GE(samples.size(), song.instruments.size());
-        for (size_t i = 0; i < song.instruments.size(); ++i) EXPECT_EQ(samples[i], song.instruments[i].name);
-        if (c.format == Format::xm) {
-            EXPECT_EQ(l.module.get_num_instruments(), int(song.instruments.size()));
+TEST(Writers, ExpressionEffectsReadBack) {
+    // Retrigger, note delay, sample offset, slides, portamento, vibrato, volume slide, speed.
+    struct Fx { int effect, param; const char* mod; const char* xm; const char* text; };
+    const Fx effects[] = {
+        {0xE, 0x93, "E", "E", "93"}, {0xE, 0xD2, "E", "E", "D2"}, {0x9, 0x02, "9", "9", "02"},
+        {0x2, 0x0C, "2", "2", "0C"}, {0x3, 0x20, "3", "3", "20"}, {0x4, 0x64, "4", "4", "64"},
+        {0xA, 0x02, "A", "A", "02"}, {0x0, 0x37, "0", "0", "37"}, {0xF, 0x07, "F", "F", "07"},
+    };
+    for (Format format : {Format::mod, Format::xm}) {
+        SCOPED_TRACE(format == Format::mod ? "mod" : "xm");
+        Song song = smallSong(format);
+        song.orders = {0};
+        song.patterns.resize(1);
+        Pattern& pat = song.patterns[0];
+        pat = Pattern(64, song.channels);
+        int row = 0;
+        for (const Fx& f : effects) pat.at(row++, 1) = {49, 1, -1, uint8_t(f.effect), uint8_t(f.param)};
+        if (format == Format::xm) pat.at(row, 1) = {49, 1, 40, 0xE, 0x92};  // a volume beside an effect
+        Loaded l(writeSong(song));
+        row = 0;
+        for (const Fx& f : effects) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(l.module.format_pattern_row_channel_command(0, row, 1, openmpt::module::command_effect),
+                      format == Format::mod ? f.mod : f.xm);
+            EXPECT_EQ(l.module.format_pattern_row_channel_command(0, row, 1, openmpt::module::command_parameter),
+                      f.text);
+            ++row;
+        }
+        if (format == Format::xm) {
+            EXPECT_EQ(l.module.get_pattern_row_channel_command(0, row, 1, openmpt::module::command_volume), 40);
+            EXPECT_EQ(l.module.format_pattern_row_channel_command(0, row, 1, openmpt::module::command_parameter), "92");
         }
     }
 }
 
-TEST(Composer, LeadStaysInKey) {
-    // Scale of each mode, plus the raised seventh a minor key's dominant borrows.
-    struct Case { Format format; Style style; Mode mode; int key; std::vector<int> allowed; };
+TEST(Writers, ModRefusesACellItCannotKeep) {
+    struct Case { Cell cell; bool kept; };
     const Case cases[] = {
-        {Format::mod, Style::bouncy, Mode::major, 7, {0, 2, 4, 5, 7, 9, 11}},
-        {Format::xm, Style::melancholic, Mode::minor, 2, {0, 2, 3, 5, 7, 8, 10, 11}},
-        {Format::mod, Style::funky, Mode::dorian, 9, {0, 2, 3, 5, 7, 9, 10}},
-        {Format::xm, Style::ambient, Mode::mixolydian, 1, {0, 2, 4, 5, 7, 9, 10}},
-        {Format::xm, Style::driving, Mode::minor, 4, {0, 2, 3, 5, 7, 8, 10, 11}},
+        {{49, 1, 40, 0x0, 0x00}, true},    // a volume alone travels as C28
+        {{49, 1, 40, 0xC, 0x28}, true},    // the same volume said twice
+        {{49, 1, 40, 0xE, 0x93}, false},   // an accent on a retriggered note
+        {{49, 1, 40, 0xE, 0xD2}, false},   // an accent on a delayed note
+        {{49, 1, 40, 0x0, 0x37}, false},   // an accent on an arpeggio
+        {{noteOff, 0, -1, 0x4, 0x44}, false},  // a note-off beside vibrato
+        {{noteOff, 0, -1, 0x0, 0x00}, true},
+        {{49, 1, -1, 0xE, 0x93}, true},
     };
-    const int leadInstrument = 9;
     for (const Case& c : cases) {
-        TuneHints hints;
-        hints.format = c.format;
-        hints.style = c.style;
-        hints.mode = c.mode;
-        hints.key = c.key;
-        hints.seed = 77;
-        Song song = composeSong(hints);
-        ASSERT_EQ(song.instruments[leadInstrument - 1].name, "lead");
-        // A lively tune may lift its last chorus a whole step: every pattern
-        // keeps to the key or to the key a whole step up, and the tune starts in its key.
-        auto inKey = [&](int note, int key) {
-            int pitchClass = ((note + 11 - key) % 12 + 12) % 12;
-            return std::find(c.allowed.begin(), c.allowed.end(), pitchClass) != c.allowed.end();
-        };
-        int notes = 0, lifted = 0;
-        for (uint8_t o : song.orders) {
-            bool home = true, up = true;
-            for (const Cell& cell : song.patterns[o].cells) {
-                if (cell.note == 0 || cell.note == noteOff) continue;
-                // Held notes slide without naming their instrument again.
-                if (cell.instrument != leadInstrument && !(cell.instrument == 0 && cell.effect == 0x3)) continue;
-                home = home && inKey(cell.note, c.key);
-                up = up && inKey(cell.note, c.key + 2);
-                ++notes;
-            }
-            EXPECT_TRUE(home || (up && notes > 0)) << "pattern " << int(o) << " style " << int(c.style);
-            lifted += !home;
+        Song song = smallSong(Format::mod);
+        song.patterns[0].at(10, 1) = c.cell;
+        SCOPED_TRACE(int(c.cell.effect));
+        if (c.kept) {
+            EXPECT_NO_THROW(writeSong(song));
+        } else {
+            EXPECT_THROW(writeSong(song), std::invalid_argument);
         }
-        EXPECT_LT(lifted, int(song.orders.size()) / 2);
-        EXPECT_GT(notes, 50);
+    }
+}
+
+// Frequency of a steady tone from its first and last upward zero crossings.
+double toneFrequency(openmpt::module& m, double skip, double seconds) {
+    std::vector<float> buf(size_t((skip + seconds) * 44100));
+    m.read(44100, buf.size(), buf.data());
+    double first = -1, last = -1;
+    int crossings = 0;
+    for (size_t i = size_t(skip * 44100); i + 1 < buf.size(); ++i)
+        if (buf[i] <= 0 && buf[i + 1] > 0) {
+            double t = i + buf[i] / (buf[i] - buf[i + 1]);
+            if (first < 0) first = t;
+            else ++crossings;
+            last = t;
+        }
+    return crossings * 44100.0 / (last - first);
+}
+
+TEST(Writers, ModFinetuneTunesTheNote) {
+    // A sine synthesised near the MOD's own rate, tuned by relative note and finetune.
+    Sound sine;
+    sine.role = "lead";
+    sine.kind = "sine";
+    sine.params = {{"h2", 0}, {"bright", 1}};
+    for (double wanted : {8287.0, 9000.0, 11100.0}) {
+        SCOPED_TRACE(wanted);
+        Sample smp = makeVoice(sine, wanted, 5);
+        double semis = semitonesAbove(smp.rate, Format::mod);
+        int rel = int(std::lround(semis));
+        int eighths = int(std::lround((semis - rel) * 8));
+        Song song = smallSong(Format::mod);
+        song.orders = {0};
+        song.patterns.resize(1);
+        song.patterns[0] = Pattern(64, 4);
+        song.patterns[0].at(0, 0) = {uint8_t(49 + rel), 1, -1, 0, 0};  // middle C
+        song.instruments[0].sample = smp;
+        song.instruments[0].sample.finetune = eighths * 16;
+        Loaded tuned(writeSong(song));
+        double f = toneFrequency(tuned.module, 0.2, 3.0);
+        EXPECT_NEAR(1200 * std::log2(f / middleC), 0.0, 7.0);
+        song.instruments[0].sample.finetune = 0;
+        Loaded untuned(writeSong(song));
+        double g = toneFrequency(untuned.module, 0.2, 3.0);
+        // Finetune steps are close to, not exactly, eighths of a semitone.
+        EXPECT_NEAR(1200 * std::log2(f / g), eighths * 12.5, 4.5);
+        EXPECT_NE(eighths, 0);
+    }
+}
+
+const char* goodSheet = R"(# a small tune
+tempo 140
+speed 7 5
+key F# dorian
+seed 3
+sound lead pulse width=0.3 vib=4
+sound bass saw glide=32
+chords a i IV:bVII i7 v
+drums d k...s...k.k.s... + h.h.h.h.h.h.h.h.
+bass b 1.1.8.5.1.1.8.x.
+melody hook !5:4 ^6:2 4#:2 3:8 | r:4 ~1':4 -:8
+  *5,:4 >3:4 2:8 | 1:16
+part v bars=4 chords=a drums=d bass=b lead=vary swell
+part c bars=4 chords=a drums=d bass=b lead=hook crash level=50
+form v c c^2 v
+)";
+
+TEST(Sheet, ReadsWhatWasWritten) {
+    Sheet s;
+    std::string error;
+    ASSERT_EQ(parseSheet(goodSheet, s, error), 0) << error;
+    EXPECT_EQ(s.tempo, 140);
+    EXPECT_EQ(s.speedA, 7);
+    EXPECT_EQ(s.speedB, 5);
+    EXPECT_EQ(s.key, 6);
+    EXPECT_EQ(s.mode, Mode::dorian);
+    ASSERT_EQ(s.progressions.size(), 1u);
+    const auto& bars = s.progressions[0].bars;
+    ASSERT_EQ(bars.size(), 4u);
+    EXPECT_EQ(bars[0][0].tones, (std::vector<int>{0, 3, 7}));
+    ASSERT_EQ(bars[1].size(), 2u);
+    EXPECT_EQ(bars[1][0].root, 5);
+    EXPECT_EQ(bars[1][1].root, 10);
+    EXPECT_EQ(bars[2][0].tones, (std::vector<int>{0, 3, 7, 10}));
+    EXPECT_EQ(bars[3][0].root, 7);
+    ASSERT_EQ(s.drums.size(), 1u);
+    EXPECT_EQ(s.drums[0].layer.size(), 1u);
+    ASSERT_EQ(s.melodies.size(), 1u);
+    const Melody& m = s.melodies[0];
+    EXPECT_EQ(m.rows, 64);  // the indented line carries on
+    ASSERT_EQ(m.notes.size(), 10u);
+    EXPECT_TRUE(m.notes[0].accent);
+    EXPECT_TRUE(m.notes[1].slide);
+    EXPECT_EQ(m.notes[2].accidental, 1);
+    EXPECT_TRUE(m.notes[4].rest);
+    EXPECT_EQ(m.notes[5].octave, 1);
+    EXPECT_EQ(m.notes[5].len, 12);  // held on by "-"
+    EXPECT_TRUE(m.notes[6].stutter);
+    EXPECT_EQ(m.notes[6].octave, -1);
+    EXPECT_TRUE(m.notes[7].late);
+    ASSERT_EQ(s.form.size(), 4u);
+    EXPECT_EQ(s.form[2].lift, 2);
+    EXPECT_TRUE(s.parts[0].swell);
+    EXPECT_EQ(s.parts[1].level, 50);
+    EXPECT_EQ(s.totalBars(), 16);
+    EXPECT_NEAR(s.seconds(), 16 * 16 * 6 * 2.5 / 140, 1e-9);
+    EXPECT_EQ(s.sound("lead")->get("vib", 0), 4);
+}
+
+TEST(Sheet, BrokenSheetsNameTheirLine) {
+    struct Case { const char* from; const char* to; const char* error; };
+    const Case cases[] = {
+        {"tempo 140", "tempo fast", "line 2: tempo"},
+        {"speed 7 5", "speed 1", "line 3: speed"},
+        {"key F# dorian", "key H dorian", "line 4: key"},
+        {"key F# dorian", "key F# bluesy", "line 4: unknown mode"},
+        {"sound bass saw glide=32", "sound bass kazoo", "line 7: unknown sound"},
+        {"sound bass saw glide=32", "sound bass saw glide", "line 7: 'glide' is not name=number"},
+        {"sound bass saw glide=32", "sound drummer saw", "line 7: unknown role"},
+        {"i IV:bVII", "i IV:bVIII", "line 8: 'bVIII' is not a chord"},
+        {"i IV:bVII", "i IV:V:bVII", "line 8: at most two chords"},
+        {"k...s...k.k.s... +", "k...s...k.k.s.. +", "line 9: bar 'k...s...k.k.s..' is not 16 rows"},
+        {"k...s...k.k.s... +", "k...q...k.k.s... +", "line 9: 'q' has no meaning"},
+        {"1.1.8.5.1.1.8.x.", "1.1.8.5.1.1.8.y.", "line 10: 'y' has no meaning"},
+        {"4#:2 3:8", "4#:2 3:9", "line 11: melody hook is 65 rows"},
+        {"~1':4", "~1'':four", "line 11: '~1'':four' is not a note"},
+        {"~1':4", "8:4", "line 11: '8:4' is not a note"},
+        {"lead=vary swell", "lead=verse swell", "line 13: 'lead=verse' names nothing"},
+        {"level=50", "level=80", "line 14: 'level=80'"},
+        {"crash level", "bang level", "line 14: unknown part setting 'bang'"},
+        {"form v c c^2 v", "form v c c^9 v", "line 15: 'c^9' lifts"},
+        {"form v c c^2 v", "form v c x v", "line 15: no part named 'x'"},
+        {"bars=4 chords=a drums=d bass=b lead=hook", "bars=3 chords=a drums=d bass=b lead=hook",
+         "line 15: the form is 14 bars"},
+        {"seed 3", "seed 3\nrhythm 4", "line 6: unknown word 'rhythm'"},
+        {"sound lead pulse width=0.3 vib=4", "sound bass pulse", "a second sound for bass"},
+    };
+    for (const Case& c : cases) {
+        std::string text = goodSheet;
+        size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::strlen(c.from), c.to);
+        Sheet s;
+        std::string error;
+        EXPECT_LT(parseSheet(text, s, error), 0) << c.to;
+        EXPECT_NE(error.find(c.error), std::string::npos) << "got: " << error;
+    }
+    Sheet s;
+    std::string error;
+    EXPECT_LT(parseSheet("", s, error), 0);
+    EXPECT_NE(error.find("one form"), std::string::npos) << error;
+}
+
+TEST(Arranger, SameSheetSameBytesAndTheTunePlaysOnceAndEnds) {
+    Sheet sheet;
+    std::string error;
+    ASSERT_EQ(parseSheet(goodSheet, sheet, error), 0) << error;
+    for (Format format : {Format::mod, Format::xm}) {
+        SCOPED_TRACE(format == Format::mod ? "mod" : "xm");
+        Song song = arrange(sheet, format, "small");
+        std::vector<uint8_t> bytes = writeSong(song);
+        EXPECT_EQ(bytes, writeSong(arrange(sheet, format, "small")));
+        Loaded l(bytes);
+        double written = songSeconds(song);
+        EXPECT_NEAR(l.module.get_duration_seconds(), written, written * 1e-3) << "the song must not jump back";
+        EXPECT_GT(written, sheet.seconds() - 1);
+        EXPECT_EQ(l.module.get_num_channels(), format == Format::mod ? 4 : 8);
+        // The last pattern ends in a fading chord: quiet at the very end.
+        std::vector<float> buf(size_t(written * 44100) + 44100);
+        size_t n = l.module.read(44100, buf.size(), buf.data());
+        double tail = 0, body = 0;
+        for (size_t i = 0; i < n; ++i) (i + 22050 > n ? tail : body) = std::max(i + 22050 > n ? tail : body, double(std::fabs(buf[i])));
+        EXPECT_LT(tail, body * 0.7);
     }
 }

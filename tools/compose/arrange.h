@@ -1,0 +1,15 @@
+// Turns a lead sheet into a tracker song: sounds, parts on a row timeline,
+// fills, accents, swells and an ending, cut into patterns.
+#pragma once
+
+#include "sheet.h"
+#include "song.h"
+
+#include <string>
+
+namespace compose {
+
+// A MOD needs four beats to the bar (its patterns are 64 rows); the caller checks.
+Song arrange(const Sheet& sheet, Format format, const std::string& title);
+
+}  // namespace compose

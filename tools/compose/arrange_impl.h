@@ -1,0 +1,87 @@
+// Inside the arranger: the Arranger that writes a sheet's parts on one row
+// timeline per channel, shared by arrange.cpp and parts.cpp.
+#pragma once
+
+#include "arrange.h"
+#include "rng.h"
+#include "synth.h"
+
+#include <map>
+#include <vector>
+
+namespace compose::detail {
+
+// Priorities of the timeline writers: a higher one overwrites a lower one.
+enum Priority { low = 0, normal = 1, high = 2 };
+
+struct BarInfo {
+    int entry;   // form entry
+    int inPart;  // bar within the part
+};
+
+struct ChordVoices {
+    int pad = 0, stab = 0;
+};
+
+class Arranger {
+public:
+    Arranger(const Sheet& sheet, Format format, const std::string& title);
+    Song run();
+
+private:
+    const Sheet& sheet;
+    Rng rng;
+    Song song;
+    bool mod = true;
+    int rpb = 16;
+    int totalRows = 0;
+    std::vector<Cell> timeline;
+    std::vector<int> owner;
+    std::vector<BarInfo> bars;
+    int leadTonic = 60, bassTonic = 36, harmTonic = 60;
+
+    // Channels by job: drums, drum layer, bass, lead, counter, arp, pad low, pad high, stab.
+    struct Channels {
+        int drums, layer, bass, lead, counter, arp, padLow, padHigh, stab;
+    } ch{};
+
+    int insKick = 0, insSnare = 0, insHat = 0, insOpen = 0, insCrash = 0, insTom = 0, insClap = 0, insBell = 0;
+    int insBass = 0, insLead = 0, insArp = 0, insCounter = 0, insPad = 0;
+    std::map<std::string, ChordVoices> chordIns;
+
+    Cell& at(int row, int channel);
+    int semis(int degree) const;
+    int trackerNote(int ins, int midi) const;
+    void put(int row, int c, int ins, int midi, int volume, int fx = 0, int param = 0, int prio = normal);
+    void effect(int row, int c, int fx, int param);
+    void release(int row, int c);
+    int addInstrument(const std::string& name, Sample sample, int volume, int pan, int fadeout);
+    double presence(const Sample& s) const;
+
+    void setUpSounds();
+    void planBars();
+    const Part& partAt(int bar) const;
+    int liftAt(int bar) const;
+    const SheetChord& chordAt(int row) const;
+    double dynamics(int row) const;
+    int accent(int row) const;
+    int figureSemis(char c, const SheetChord& chord) const;
+    int rootNear(int root, int center) const;
+    const Figure* figure(const std::vector<Figure>& list, const std::string& name) const;
+    const Melody* melody(const std::string& name) const;
+
+    void writeDrums();
+    void writeFill(int bar, int style);
+    void writeBass();
+    void writeHarmony();
+    void writeLead();
+    void writeMelody(const Melody& m, int bar0, int bars, int c, int ins, int volume, int shift, bool vary,
+                     int delayRows);
+    void writeEnding();
+    void writeDynamics();
+    void writeGlobal();
+    void placeGlobal(int row, int fx, int param);
+    void buildPatterns();
+};
+
+}  // namespace compose::detail
