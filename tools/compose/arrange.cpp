@@ -61,8 +61,7 @@ void Arranger::put(int row, int c, int ins, int midi, int volume, int fx, int pa
     cell = Cell();
     cell.note = uint8_t(trackerNote(ins, midi));
     cell.instrument = uint8_t(ins);
-    volume = std::clamp(volume, 0, 64);
-    if (mod) volume = (volume * 13 + 8) / 16;
+    volume = std::clamp(int(std::lround(volume * gains[size_t(ins - 1)])), 0, 64);
     cell.volume = int8_t(volume);
     cell.effect = uint8_t(fx);
     cell.param = uint8_t(param);
@@ -95,8 +94,11 @@ void Arranger::release(int row, int c) {
     }
 }
 
-int Arranger::addInstrument(const std::string& name, Sample sample, int volume, int pan, int fadeout) {
+int Arranger::addInstrument(const std::string& name, Sample sample, double gain, int volume, int pan, int fadeout) {
     Instrument ins;
+    gain *= sheet.gain;
+    volume = int(std::lround(volume * gain));
+    gains.push_back(gain);
     ins.name = name;
     double semisOff = semitonesAbove(sample.rate, song.format);
     sample.relativeNote = int(std::lround(semisOff));
@@ -121,7 +123,7 @@ double Arranger::presence(const Sample& s) const {
     size_t n = std::min<size_t>(s.data.size(), size_t(s.rate * 0.6));
     for (size_t i = 0; i < n; ++i) sum += double(s.data[i]) * s.data[i];
     double rms = std::sqrt(sum / std::max<size_t>(n, 1)) / 32000.0;
-    return std::clamp(0.42 / std::max(rms, 0.05), 0.7, 1.45);
+    return std::clamp(0.42 / std::max(rms, 0.05), 0.85, 1.45);
 }
 
 void Arranger::setUpSounds() {
@@ -136,7 +138,7 @@ void Arranger::setUpSounds() {
     auto drum = [&](const std::string& role, int volume, int pan) {
         Sound s = sound(role, "drum");
         Sample smp = makeDrum(s, seed + std::hash<std::string>{}(role) % 9973);
-        return addInstrument(role, smp, int(volume * s.get("vol", 1.0)), pan, 0);
+        return addInstrument(role, smp, s.get("vol", 1.0), volume, pan, 0);
     };
     bool used[256] = {};
     for (const auto* list : {&sheet.drums})
@@ -162,8 +164,7 @@ void Arranger::setUpSounds() {
         Sample smp = makeVoice(s, want, seed + uint64_t(salt));
         double p = presence(smp);
         int fade = int(s.get("release", 0.3) > 0 ? 2000 / std::max(0.02, s.get("release", 0.3)) : 0);
-        int ins = addInstrument(role, smp, std::min(64, int(volume * p * s.get("vol", 1.0))), pan,
-                                std::clamp(fade, 64, 4095));
+        int ins = addInstrument(role, smp, p * s.get("vol", 1.0), volume, pan, std::clamp(fade, 64, 4095));
         return ins;
     };
     insBass = voice("bass", "pulse", bassTonic - 14, 54, 128, 11);
@@ -197,9 +198,9 @@ void Arranger::setUpSounds() {
                             cs.params["width"] = s.kind == "triangle" || s.kind == "sine" ? 0.2 : s.kind == "saw" ? 0.4 : 0.5;
                         double want = 8287.137 * std::pow(2.0, (48 - (harmTonic - 12)) / 12.0);
                         Sample smp = makeVoice(cs, want, seed + 31 + uint64_t(stab), c.tones);
-                        int vol = int((stab ? 42 : 34) * presence(smp) * s.get("vol", 1.0));
-                        (stab ? v.stab : v.pad) =
-                            addInstrument(stab ? "stab" : "chord", smp, std::min(64, vol), stab ? 150 : 110, 400);
+                        (stab ? v.stab : v.pad) = addInstrument(stab ? "stab" : "chord", smp,
+                                                                presence(smp) * s.get("vol", 1.0), stab ? 42 : 34,
+                                                                stab ? 150 : 110, 400);
                     }
                     chordIns[key] = v;
                 }

@@ -48,6 +48,7 @@ private:
     int insKick = 0, insSnare = 0, insHat = 0, insOpen = 0, insCrash = 0, insTom = 0, insClap = 0, insBell = 0;
     int insBass = 0, insLead = 0, insArp = 0, insCounter = 0, insPad = 0;
     std::map<std::string, ChordVoices> chordIns;
+    std::vector<double> gains;  // per instrument: its sound's loudness and the sheet's gain
 
     Cell& at(int row, int channel);
     int semis(int degree) const;
@@ -55,7 +56,7 @@ private:
     void put(int row, int c, int ins, int midi, int volume, int fx = 0, int param = 0, int prio = normal);
     void effect(int row, int c, int fx, int param);
     void release(int row, int c);
-    int addInstrument(const std::string& name, Sample sample, int volume, int pan, int fadeout);
+    int addInstrument(const std::string& name, Sample sample, double gain, int volume, int pan, int fadeout);
     double presence(const Sample& s) const;
 
     void setUpSounds();

@@ -60,8 +60,8 @@ void Arranger::writeDrums() {
                 case 'z': put(row, channel, insSnare, 72, v(50), 9, 2, prio); break;
                 case 'r': put(row, channel, insSnare, 72, v(46), 0xE, 0x90 | std::max(1, sheet.speedA / 2), prio); break;
                 case 'f': put(row, channel, insSnare, 72, v(52), 0xE, 0xD0 | std::min(2, sheet.speedB - 1), prio); break;
-                case 'h': put(row, channel, insHat, 72, v(r % 4 == 0 ? 42 : 34), 0, 0, prio); break;
-                case 'H': put(row, channel, insHat, 72, v(54), 0, 0, prio); break;
+                case 'h': put(row, channel, insHat, 72, v(r % 4 == 0 ? 48 : 40), 0, 0, prio); break;
+                case 'H': put(row, channel, insHat, 72, v(60), 0, 0, prio); break;
                 case 'o': put(row, channel, insOpen ? insOpen : insHat, 72, v(44), 0, 0, prio); break;
                 case 'c': put(row, channel, insCrash, 72, v(54), 0, 0, prio); break;
                 case 't': put(row, channel, insTom, 77, v(52), 0, 0, prio); break;

@@ -217,6 +217,11 @@ int parseSheet(const std::string& text, Sheet& sheet, std::string& error) {
             int v = 0;
             if (w.size() != 2 || !toInt(w[1], v) || v < 0) return fail(s.line, "seed wants a number");
             sheet.seed = uint64_t(v);
+        } else if (k == "gain") {
+            char* end = nullptr;
+            if (w.size() == 2) sheet.gain = std::strtod(w[1].c_str(), &end);
+            if (w.size() != 2 || *end || sheet.gain < 0.25 || sheet.gain > 4)
+                return fail(s.line, "gain wants one number from 0.25 to 4");
         } else if (k == "octave") {
             if (w.size() != 2 || !toInt(w[1], sheet.octave) || sheet.octave < 3 || sheet.octave > 6)
                 return fail(s.line, "octave is 3 to 6");
@@ -228,7 +233,8 @@ int parseSheet(const std::string& text, Sheet& sheet, std::string& error) {
     for (const Statement& s : statements) {
         const auto& w = s.words;
         const std::string& k = w[0];
-        if (k == "tempo" || k == "speed" || k == "beats" || k == "key" || k == "seed" || k == "octave") continue;
+        if (k == "tempo" || k == "speed" || k == "beats" || k == "key" || k == "seed" || k == "octave" || k == "gain")
+            continue;
         if (k == "sound") {
             if (w.size() < 3) return fail(s.line, "sound wants a role and a kind");
             Sound snd;

@@ -84,6 +84,7 @@ struct Sheet {
     Mode mode = Mode::major;
     uint64_t seed = 1;
     int octave = 5;  // the lead's octave, 5 holds middle C
+    double gain = 1.0;  // scales every note's volume
     std::vector<Sound> sounds;
     std::vector<Progression> progressions;
     std::vector<Figure> drums, basses, arps, stabs;

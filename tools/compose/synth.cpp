@@ -32,14 +32,14 @@ void normalise(std::vector<double>& v, double peak) {
     for (double& x : v) x *= peak / m;
 }
 
-// Just-intonation ratios for a chord sound, so that the whole chord repeats
-// after a whole number of root cycles and can loop.
+// Frequency ratios for a chord sound over a power-of-two count of root
+// cycles, so the whole chord loops and still reads as its root's pitch.
 std::vector<int> chordRatios(const std::vector<int>& tones) {
     auto has = [&](int t) { return std::find(tones.begin(), tones.end(), t) != tones.end(); };
-    if (has(3) && has(10)) return {10, 12, 15, 18};
-    if (has(3) && has(6)) return {20, 24, 29};
-    if (has(3)) return {10, 12, 15};
-    if (has(5)) return {6, 8, 9};
+    if (has(3) && has(10)) return {32, 38, 48, 57};
+    if (has(3) && has(6)) return {32, 38, 45};
+    if (has(3)) return {16, 19, 24};
+    if (has(5)) return {32, 43, 48};
     if (has(2)) return {8, 9, 12};
     if (has(4) && has(11)) return {8, 10, 12, 15};
     if (has(4) && has(10)) return {4, 5, 6, 7};
@@ -56,10 +56,9 @@ double semitonesAbove(double rate, Format format) {
 Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::vector<int>& chord) {
     Rng rng(seed);
     // An even cycle (MOD loops are whole words) whose MOD finetune lands
-    // closest to a step, so both formats play in tune. A plucked string's
-    // delay line sounds half a sample longer than it is.
+    // closest to a step, so both formats play in tune.
     const std::string& k = s.kind;
-    const double extra = k == "pluck" ? 0.5 : 0.0;
+    const double extra = 0.0;
     int c0 = int(std::lround(wantedRate / middleC / 2)) * 2;
     int cycle = c0;
     double best = 1e9;
@@ -85,6 +84,11 @@ Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::ve
     for (double& x : h) x = rng.unit();
     h[0] = 1;
     for (int i = 1; i < 6; ++i) h[i] = s.get("h" + std::to_string(i + 1), h[i] * h[i] * 0.8);
+    // The tune's own tint: low harmonics at seeded strengths and phases, so
+    // that two tunes asking for the same wave still get different ones.
+    double tint[3], tintPhase[3];
+    double tintAmount = s.get("tint", 0.12 + 0.1 * rng.unit());
+    for (int i = 0; i < 3; ++i) tint[i] = tintAmount * (0.3 + rng.unit()), tintPhase[i] = rng.unit();
 
     // How many cycles the loop spans: one, or enough for a sweep, a beat or a chord.
     int loopCycles = 1;
@@ -154,6 +158,8 @@ Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::ve
                     x += width < 0.3 ? triangle(ph) : width < 0.45 ? saw(ph) : pulse(ph, width);
                 }
             }
+            if (k != "noise" && k != "chord")
+                for (int j = 0; j < 3; ++j) x += tint[j] * std::sin(2 * pi * ((j + 2) * p + tintPhase[j]));
             v[size_t(i)] = x;
         }
     }
@@ -222,6 +228,12 @@ Sample makeDrum(const Sound& s, uint64_t seed) {
     double f1 = param(s, "f1", rng, 480, 620);
     double f2 = param(s, "f2", rng, 700, 900);
     double body = param(s, "body", rng, 0.0, 0.5);
+    // Steady pitches sit on the tempered scale, so the kit is in tune with the song.
+    auto tempered = [](double hz) { return 440.0 * std::pow(2.0, std::round(12 * std::log2(hz / 440.0)) / 12); };
+    pitch = tempered(pitch);
+    tone = tempered(tone);
+    f1 = tempered(f1);
+    f2 = tempered(f2);
     if (decay <= 0) {
         if (role == "kick") decay = 0.12 + 0.2 * rng.unit();
         else if (role == "snare") decay = 0.07 + 0.12 * rng.unit();

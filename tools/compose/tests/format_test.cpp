@@ -230,7 +230,7 @@ TEST(Writers, ModFinetuneTunesTheNote) {
     Sound sine;
     sine.role = "lead";
     sine.kind = "sine";
-    sine.params = {{"h2", 0}, {"bright", 1}};
+    sine.params = {{"h2", 0}, {"bright", 1}, {"tint", 0}};
     for (double wanted : {8287.0, 9000.0, 11100.0}) {
         SCOPED_TRACE(wanted);
         Sample smp = makeVoice(sine, wanted, 5);
@@ -341,6 +341,7 @@ TEST(Sheet, BrokenSheetsNameTheirLine) {
         {"bars=4 chords=a drums=d bass=b lead=hook", "bars=3 chords=a drums=d bass=b lead=hook",
          "line 15: the form is 14 bars"},
         {"seed 3", "seed 3\nrhythm 4", "line 6: unknown word 'rhythm'"},
+        {"seed 3", "seed 3\ngain 9", "line 6: gain"},
         {"sound lead pulse width=0.3 vib=4", "sound bass pulse", "a second sound for bass"},
     };
     for (const Case& c : cases) {
