@@ -142,97 +142,97 @@ const char* const commentTexts[30] = {
     "slower, but here. Homecoming is the first thing I wrote after digging my old setup out of "
     "the loft, blowing the dust off and finding that my fingers still remembered where every key "
     "lives. It is in G major, 126 beats per minute, and it drives straight ahead the way I used "
-    "to when I was twenty and slept under party tables. The lead is a plain pulse wave with a "
-    "little vibrato, the bass bounces in octaves, and the drums are the same noise snare I have "
-    "used since forever, because some things should not change. The breakdown in the middle is "
-    "for everyone who kept the channel warm while I was away. Thank you for letting me back in. "
+    "to at twenty. The lead is a plain pulse wave with a little vibrato, the bass bounces in "
+    "octaves, the snare is pure noise, and a second voice sings a third below the chorus. There "
+    "is a quiet breakdown in the middle for everyone who kept the channel warm while I was away, "
+    "then a build, and the last chorus lifts by a half step. Thank you for letting me back in. "
     "It feels like I never left.",
     // 4
-    "Rubber Boots: D dorian, a slap bass on square waves and a groove that refuses to sit still. "
-    "Stomp along.",
+    "Rubber Boots: D dorian at 108, a kick and clap stomp, a slap bass on square waves and a "
+    "stuttering riff.",
     // 5
-    "Candlewick is slow on purpose. Dim the lights and let it burn.",
+    "Candlewick flickers slowly in E minor. Dim the lights, listen.",
     // 6
-    "Fox in the Attic: fast, silly and full of arpeggios. Yippee!",
+    "Fox in the Attic: an oom-pah romp at 152, all staccato. Yip!",
     // 7
-    "Grevlin never writes scrollers, so I write them for him. He is the quiet one: he sits in the"
-    " corner at every party with headphones on, and a week later seven tunes turn up in my "
-    "mailbox. Arcade Sunrise came first, a bright C major romp on four busy channels that sounds "
-    "like coins dropping.",
+    "Grevlin never writes scrollers, so I write them for him. He is the quiet one: he sits in "
+    "the corner at every party with headphones on, and a week later seven tunes turn up in my "
+    "mailbox. Arcade Sunrise came first, a bright C major romp at 140: thin pulse lead, "
+    "arpeggios like coins falling.",
     // 8
-    "Bleep Street is Grevlin in a funky mood: G mixolydian, a fat bass that bounces off the wall "
-    "and bleeps answering every single bar.",
+    "Bleep Street is Grevlin in a funky mood: G mixolydian, swung rows, a plucky FM bass "
+    "bouncing off the wall and bleeps answering it.",
     // 9
-    "Glass Harbour is the calm one. Slow pads, long echoes, a melody that drifts in and out like "
-    "boats at night. Grevlin swears he wrote it on a night ferry. I believe him.",
+    "Glass Harbour is the lazy one. A heavy swung beat at 86, a sliding bass, a mellow saw, an "
+    "organ for lights. Grevlin swears he wrote it on a night ferry. I believe him.",
     // 10
-    "Jetstream opens the disk, and for good reason: 150 beats per minute, D major, drums like an "
-    "engine and a lead that just keeps climbing. So buckle up!",
+    "Jetstream opens the disk, and for good reason: 150 beats per minute, D mixolydian, drums "
+    "like an engine, a supersaw lead that climbs. So, buckle up!!",
     // 11
-    "Moonwalk on Mars: low gravity funk in A dorian. Grevlin wanted a bassline you could slide "
-    "across the floor to, and got one!. Listen for the portamento in the lead, it glides like a "
-    "boot on red dust.",
+    "Moonwalk on Mars: low gravity funk in A dorian on a lopsided swing. Grevlin wanted a "
+    "bassline you could slide across the floor to, and got one. Hear the electric piano glide "
+    "like a boot on red dust.",
     // 12
-    "Neon Pastures is what happens when a city kid tries to write about the fields. Warm F major "
-    "chords, a gentle arpeggio and a lead line that glows more than it shines.",
+    "Neon Pastures is what happens when a city kid sings about fields: F major pop at 128, claps "
+    "on the backbeat and a sweeping pulse lead that glows more than it shines.",
     // 13
-    "Zero Gravity closes his set with E minor at 144 beats per minute and four channels pushed to"
-    " the limit. It is the tune Grevlin plays at home when nobody is watching. Now everybody is. "
-    "Sorry, Grevlin!!!",
+    "Zero Gravity closes his set with G sharp minor breakbeats at 146, a rolling bass and an FM "
+    "lead, four channels flat out!! It is the tune Grevlin plays at home when nobody is "
+    "watching. Sorry, Grevlin!!!",
     // 14
-    "Steam Engine: pistons, pressure and A minor. Full steam up, no brakes.",
+    "Steam Engine: a chuffing snare train in E minor at 136. Full steam up!",
     // 15
-    "Inkblot Waltz is a sad, tiny dance in D minor. I spilled ink on the sheet while writing it, "
-    "hence the name. Oopsie.",
+    "Inkblot Waltz is a sad, tiny dance in E minor, a wheezing musette over oom-pa-pa. I spilled "
+    "ink on the sheet. Oops.",
     // 16
-    "Frost on the Wire is my own tune this time, so no one else to blame. It started as a test of"
-    " a single looped triangle wave and grew into nearly three minutes of cold, slow ambience in "
-    "C sharp minor. I wrote most of it on a winter night with the heating off, which explains a "
-    "lot. Best heard with a warm drink and the volume low.",
+    "Frost on the Wire is my own tune this time, so no one else to blame. It began as a test of "
+    "one glassy FM sound and grew into two and a half minutes of cold, slow ambience in C sharp "
+    "minor, a snare stuttering like ice. I wrote most of it on a winter night with the heating "
+    "off, which explains a lot. Best heard with a warm drink.",
     // 17
     "Lurvo did not provide any scroller",
     // 18
     "Dust Motes is a tune about the sunbeam in my old room, the one where I wrote my first tune. "
-    "A flat major, slow and hazy, with arpeggios that float around like specks in the light.",
+    "A flat lydian, slow and hazy, with FM bells that float around like specks in the light.",
     // 19
-    "Rain on Tin Roofs: E flat minor at 90 beats per minute. The drums are made of noise bursts "
-    "that patter like rain, and the lead is a soft pulse wave that sounds a little bit lonely. I "
-    "wrote it in my garden shed during a big storm, which was a bad idea for my health but a good"
-    " one for the tune.",
+    "Rain on Tin Roofs: E flat minor at 90 beats per minute. The hats patter like rain, a snare "
+    "rolls, the bass is a plucked string, and the lead is a soft pulse wave that sounds a bit "
+    "lonely. I wrote it in my garden shed during a big storm, which was a bad idea for my health "
+    "but a good one, too!!",
     // 20
-    "Bubblegum Factory! Pink, sticky and 156 beats per minute. Every channel is busy, the "
-    "arpeggios pop like bubbles and the bass never stops chewing!. Please, do not play this "
-    "before bedtime.",
+    "Bubblegum Factory! Pink, sticky and 164 beats per minute in E flat lydian. The kick never "
+    "stops, the claps pop like bubbles, the bass chews gum!!! Please, do not play this before "
+    "bedtime.",
     // 21
-    "Pocket Rocket is short and so loud: 160 beats per minute in C major, four channels, a minute"
-    " and a half. Now light the fuse and run!",
+    "Pocket Rocket is short and so loud: 174 beats per minute of B major punk, power chords, one "
+    "crushed saw. Now light the fuse and run!",
     // 22
-    "Quiet Hours is the slowest tune on this disk. Long notes, soft echoes, nothing in any hurry."
-    " Put it on and watch the stars!",
+    "Quiet Hours is the slowest tune on the disk, a music box lullaby at 64. Soft echoes, "
+    "nothing in any hurry. Watch the stars!",
     // 23
-    "Moth to a Flame: E minor, slow and quite a little bit heartbroken. You know that feeling.",
+    "Moth to a Flame: F sharp minor in three, kalimba, a swelling lead. You know that feeling.",
     // 24
-    "Rust Belt Boogie is my tribute to old factories and older basslines. A mixolydian, a rolling"
-    " beat and a whole lot of squeaky portamento.",
+    "Rust Belt Boogie is my tribute to old factories: a twelve bar shuffle in A mixolydian, a "
+    "walking bass and a whole lot of squeaky slides.",
     // 25
     "Hello from Sorrelwick. I wrote four tunes for this disk, and since Kelvish insists that "
     "every tune deserves a few words, here they are. Autumn Letters was first. It is slow and a "
-    "little sad, in D minor at 82 beats per minute, built on a chord progression that keeps "
-    "almost resolving and then changes its mind. I wrote it after finding a box of old letters "
-    "from friends who moved away, letters folks used to write before everything became instant. "
-    "The lead is a mellow square, the echo channel answers it a beat later, like a reply that "
-    "took weeks to arrive.",
+    "little sad, in D minor at 76 beats per minute, a ballad on soft brushes, which keeps almost "
+    "resolving and then changes its mind. I wrote it after finding a box of old letters from "
+    "friends who moved away, letters folks used to write before everything became instant. The "
+    "lead is a soft FM piano, and a string line answers it in the chorus, like a reply that took "
+    "weeks to arrive.",
     // 26
-    "Cellar Door is the opposite: a funky little groove in G dorian at 114 beats per minute, four"
-    " channels, no mercy. The bass line came from humming while I carried boxes down to the "
-    "cellar. The slap of the door is the snare. True story, mostly... Well, partly!",
+    "Cellar Door is the opposite: a dark crawl in G phrygian at 92 beats per minute, four "
+    "channels, no mercy. The sub bass came from humming while I carried boxes down to the "
+    "cellar. The falling toms are the old cellar stairs. True story, mostly... Well, partly!",
     // 27
-    "Lighthouse Keeper drives through the night in C minor at 124 beats per minute. I kept "
-    "imagining the keeper climbing the stairs every evening, the beam turning, the grey waves "
-    "below. The arpeggio is the beam, the bass is the sea, and the lead is the keeper himself, "
+    "Lighthouse Keeper drives through the night in C minor at 132 beats per minute. I kept "
+    "imagining the keeper climbing the stairs every evening, the beam turning, grey waves below. "
+    "The arpeggio is the beam, the bass is the sea, and the saw lead is the keeper himself, "
     "stubborn and steady. It is the longest workout the old tracker has had from me in years.",
     // 28
-    "Winter Orchard ends my little set. F major, slow, 74 beats per minute, with pads made of "
+    "Winter Orchard ends my little set. F major, slow, 70 beats per minute, with pads made of "
     "two slightly detuned saws and a melody that takes its time. Picture bare apple trees under "
     "snow, with the promise of spring somewhere inside them. Thanks for listening to all four of "
     "them, it means a lot. Now go and play something by Zindle, who never says a word but always "
