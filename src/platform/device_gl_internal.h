@@ -135,8 +135,21 @@ struct CGGlUnitCache {
   const void* texPointer = nullptr;
 };
 
+// The GL capabilities the cache tracks, one slot each.
+enum CGGlCapability {
+  capabilityDepthTest,
+  capabilityBlend,
+  capabilityAlphaTest,
+  capabilityStencilTest,
+  capabilityCullFace,
+  capabilityDither,
+  capabilityFog,
+  capabilityLighting,
+  capabilityCount
+};
+
 struct CGGlCache {
-  int capability[8];
+  int capability[capabilityCount];  // -1 unknown, else whether it is on
   GLint depthFunc;
   int depthMask;
   GLint blendSrc, blendDst, blendEquation;

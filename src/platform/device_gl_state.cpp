@@ -9,10 +9,9 @@ namespace {
 
 const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
-// Capabilities the cache tracks, by slot.
-const GLenum kCapabilities[8] = {GL_DEPTH_TEST, GL_BLEND,  GL_ALPHA_TEST, GL_STENCIL_TEST,
-                                 GL_CULL_FACE,  GL_DITHER, GL_FOG,        GL_LIGHTING};
-enum { kDepthTest, kBlend, kAlphaTest, kStencilTest, kCullFace };
+// The GL capability behind each slot the cache tracks, in CGGlCapability's order.
+const GLenum capabilityNames[capabilityCount] = {GL_DEPTH_TEST, GL_BLEND,  GL_ALPHA_TEST, GL_STENCIL_TEST,
+                                                 GL_CULL_FACE,  GL_DITHER, GL_FOG,        GL_LIGHTING};
 
 GLenum glCompare(DWORD cmp) {
   switch (cmp) {
@@ -350,13 +349,14 @@ HRESULT CGGlDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
 
 namespace {
 
-void setCapability(CGGlCache& cache, int slot, bool on) {
-  if (cache.capability[slot] == static_cast<int>(on)) return;
-  cache.capability[slot] = on;
+void setCapability(CGGlCache& cache, CGGlCapability slot, bool on) {
+  int& known = cache.capability[slot];
+  if (known == static_cast<int>(on)) return;
+  known = on;
   if (on)
-    glEnable(kCapabilities[slot]);
+    glEnable(capabilityNames[slot]);
   else
-    glDisable(kCapabilities[slot]);
+    glDisable(capabilityNames[slot]);
 }
 
 void setActiveUnit(CGGlDevice& d, int unit) {
@@ -374,6 +374,177 @@ void setEnv(GLint& cached, GLenum name, GLint value) {
 const GLenum kSourceNames[2][3] = {{GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB}, {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA}};
 const GLenum kOperandNames[2][3] = {{GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB},
                                     {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA}};
+
+void applyDepth(CGGlDevice& d) {
+  const DWORD* rs = d.renderState;
+  CGGlCache& c = d.cache;
+  bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && d.autoDepthStencil;
+  setCapability(c, capabilityDepthTest, depth);
+  GLint depthFunc = static_cast<GLint>(glCompare(rs[D3DRS_ZFUNC]));
+  if (c.depthFunc != depthFunc) glDepthFunc(static_cast<GLenum>(c.depthFunc = depthFunc));
+  int depthMask = rs[D3DRS_ZWRITEENABLE] ? 1 : 0;
+  if (c.depthMask != depthMask) glDepthMask(static_cast<GLboolean>(c.depthMask = depthMask));
+}
+
+void applyBlend(CGGlDevice& d) {
+  const DWORD* rs = d.renderState;
+  CGGlCache& c = d.cache;
+  setCapability(c, capabilityBlend, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
+  if (!rs[D3DRS_ALPHABLENDENABLE]) return;
+  GLint src = static_cast<GLint>(glBlendFactor(rs[D3DRS_SRCBLEND]));
+  GLint dst = static_cast<GLint>(glBlendFactor(rs[D3DRS_DESTBLEND]));
+  if (c.blendSrc != src || c.blendDst != dst) {
+    glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
+    c.blendSrc = src;
+    c.blendDst = dst;
+  }
+  GLint equation = static_cast<GLint>(glBlendOp(rs[D3DRS_BLENDOP]));
+  if (c.blendEquation != equation) d.gl.blendEquation(static_cast<GLenum>(c.blendEquation = equation));
+}
+
+// The reference compares as a byte: GREATER 127 rejects 127 and passes 128.
+void applyAlphaTest(CGGlDevice& d) {
+  const DWORD* rs = d.renderState;
+  CGGlCache& c = d.cache;
+  setCapability(c, capabilityAlphaTest, rs[D3DRS_ALPHATESTENABLE] != FALSE);
+  if (!rs[D3DRS_ALPHATESTENABLE]) return;
+  GLint func = static_cast<GLint>(glCompare(rs[D3DRS_ALPHAFUNC]));
+  GLfloat ref = static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f;
+  if (c.alphaFunc != func || c.alphaRef != ref) {
+    glAlphaFunc(static_cast<GLenum>(func), ref);
+    c.alphaFunc = func;
+    c.alphaRef = ref;
+  }
+}
+
+void applyStencil(CGGlDevice& d) {
+  const DWORD* rs = d.renderState;
+  CGGlCache& c = d.cache;
+  setCapability(c, capabilityStencilTest, rs[D3DRS_STENCILENABLE] != FALSE && d.autoDepthStencil);
+  if (!rs[D3DRS_STENCILENABLE]) return;
+  GLint func = static_cast<GLint>(glCompare(rs[D3DRS_STENCILFUNC]));
+  GLint ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF);
+  GLuint mask = rs[D3DRS_STENCILMASK] & 0xFF;
+  if (c.stencilFunc != func || c.stencilRef != ref || c.stencilMask != mask) {
+    glStencilFunc(static_cast<GLenum>(func), ref, mask);
+    c.stencilFunc = func;
+    c.stencilRef = ref;
+    c.stencilMask = mask;
+  }
+  GLint fail = static_cast<GLint>(glStencilOp(rs[D3DRS_STENCILFAIL]));
+  GLint zfail = static_cast<GLint>(glStencilOp(rs[D3DRS_STENCILZFAIL]));
+  GLint pass = static_cast<GLint>(glStencilOp(rs[D3DRS_STENCILPASS]));
+  if (c.stencilFail != fail || c.stencilZFail != zfail || c.stencilPass != pass) {
+    ::glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(zfail), static_cast<GLenum>(pass));
+    c.stencilFail = fail;
+    c.stencilZFail = zfail;
+    c.stencilPass = pass;
+  }
+  GLuint writeMask = rs[D3DRS_STENCILWRITEMASK] & 0xFF;
+  if (c.stencilWriteMask != writeMask) glStencilMask(c.stencilWriteMask = writeMask);
+}
+
+// Fill mode, culling, colour writes and shading.
+void applyRaster(CGGlDevice& d) {
+  const DWORD* rs = d.renderState;
+  CGGlCache& c = d.cache;
+  GLint polygonMode = rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
+                      : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
+                                                              : GL_FILL;
+  if (c.polygonMode != polygonMode) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(c.polygonMode = polygonMode));
+
+  // The picture is not flipped on its way to GL, so what the viewer sees as
+  // clockwise is clockwise to GL too: front faces are the clockwise ones, and
+  // CCW (the default) culls the counter-clockwise ones.
+  setCapability(c, capabilityCullFace, rs[D3DRS_CULLMODE] != D3DCULL_NONE);
+  if (rs[D3DRS_CULLMODE] != D3DCULL_NONE) {
+    GLint face = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK;
+    if (c.cullFace != face) {
+      if (c.cullFace == -1) glFrontFace(GL_CW);
+      glCullFace(static_cast<GLenum>(c.cullFace = face));
+    }
+  }
+
+  DWORD colourMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
+  if (c.colourMask != colourMask) {
+    glColorMask((colourMask & 1) != 0, (colourMask & 2) != 0, (colourMask & 4) != 0, (colourMask & 8) != 0);
+    c.colourMask = colourMask;
+  }
+  GLint shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH;
+  if (c.shadeModel != shade) glShadeModel(static_cast<GLenum>(c.shadeModel = shade));
+}
+
+// The sampler states of a stage's texture, kept on the texture as GL keeps them.
+void applySampler(CGGlTexture* t, const DWORD* ss) {
+  GLint mag = glFilter(ss[D3DSAMP_MAGFILTER]), min = glFilter(ss[D3DSAMP_MINFILTER]);
+  GLint wrapS = glAddress(ss[D3DSAMP_ADDRESSU]), wrapT = glAddress(ss[D3DSAMP_ADDRESSV]);
+  if (t->magFilter != mag) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->magFilter = mag);
+  if (t->minFilter != min) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->minFilter = min);
+  if (t->wrapS != wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->wrapS = wrapS);
+  if (t->wrapT != wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->wrapT = wrapT);
+}
+
+// One stage's colour and alpha operations as the unit's combiner, and its factor colour.
+void applyCombiner(CGGlUnitCache& u, const DWORD* ts, DWORD factor) {
+  for (int which = 0; which < 2; ++which) {
+    GLint combine, source[3], operand[3], scale;
+    DWORD op = ts[which ? D3DTSS_ALPHAOP : D3DTSS_COLOROP];
+    glCombiner(op, ts[which ? D3DTSS_ALPHAARG1 : D3DTSS_COLORARG1], ts[which ? D3DTSS_ALPHAARG2 : D3DTSS_COLORARG2],
+               which == 1, &combine, source, operand, &scale);
+    setEnv(u.combine[which], which ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, combine);
+    for (int i = 0; i < 3; ++i) {
+      setEnv(u.source[which][i], kSourceNames[which][i], source[i]);
+      setEnv(u.operand[which][i], kOperandNames[which][i], operand[i]);
+    }
+    if (u.scale[which] != scale) {
+      glTexEnvf(GL_TEXTURE_ENV, which ? GL_ALPHA_SCALE : GL_RGB_SCALE, static_cast<GLfloat>(scale));
+      u.scale[which] = scale;
+    }
+  }
+  // The factor colour is per unit in GL.
+  if (!u.envColourKnown || u.envColour != factor) {
+    GLfloat colour[4] = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f, (factor & 0xFF) / 255.0f,
+                         ((factor >> 24) & 0xFF) / 255.0f};
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
+    u.envColour = factor;
+    u.envColourKnown = true;
+  }
+}
+
+// Texture stages, one GL unit each, up to the first disabled colour operation.
+// A stage without a texture reads a white one, which also makes GL run the
+// combiner of a stage that uses only the diffuse colour or the factor.
+void applyStages(CGGlDevice& d) {
+  CGGlCache& c = d.cache;
+  bool enabled = true;
+  for (int s = 0; s < d.units; ++s) {
+    CGGlUnitCache& u = c.unit[s];
+    const DWORD* ts = d.stageState[s];
+    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) enabled = false;
+    if (!enabled) {
+      if (u.enabled != 0) {
+        setActiveUnit(d, s);
+        glDisable(GL_TEXTURE_2D);
+        u.enabled = 0;
+      }
+      continue;
+    }
+    setActiveUnit(d, s);
+    if (u.enabled != 1) {
+      glEnable(GL_TEXTURE_2D);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      u.enabled = 1;
+    }
+    CGGlTexture* t = d.texture[s];
+    GLuint name = t && t->name ? t->name : d.whiteTexture;
+    if (u.texture != name) {
+      glBindTexture(GL_TEXTURE_2D, name);
+      u.texture = name;
+    }
+    if (t && t->name) applySampler(t, d.samplerState[s]);
+    applyCombiner(u, ts, d.renderState[D3DRS_TEXTUREFACTOR]);
+  }
+}
 
 }  // namespace
 
@@ -393,153 +564,14 @@ void CGGlDevice::forceClearMasks() {
 }
 
 void CGGlDevice::applyState() {
-  const DWORD* rs = renderState;
-  CGGlCache& c = cache;
-  setCapability(c, 5, false);  // dither
-  setCapability(c, 6, false);  // fog
-  setCapability(c, 7, false);  // lighting is done on the CPU
-
-  bool depth = rs[D3DRS_ZENABLE] != D3DZB_FALSE && autoDepthStencil;
-  setCapability(c, kDepthTest, depth);
-  GLint depthFunc = static_cast<GLint>(glCompare(rs[D3DRS_ZFUNC]));
-  if (c.depthFunc != depthFunc) glDepthFunc(static_cast<GLenum>(c.depthFunc = depthFunc));
-  int depthMask = rs[D3DRS_ZWRITEENABLE] ? 1 : 0;
-  if (c.depthMask != depthMask) glDepthMask(static_cast<GLboolean>(c.depthMask = depthMask));
-
-  setCapability(c, kBlend, rs[D3DRS_ALPHABLENDENABLE] != FALSE);
-  if (rs[D3DRS_ALPHABLENDENABLE]) {
-    GLint src = static_cast<GLint>(glBlendFactor(rs[D3DRS_SRCBLEND]));
-    GLint dst = static_cast<GLint>(glBlendFactor(rs[D3DRS_DESTBLEND]));
-    if (c.blendSrc != src || c.blendDst != dst) {
-      glBlendFunc(static_cast<GLenum>(src), static_cast<GLenum>(dst));
-      c.blendSrc = src;
-      c.blendDst = dst;
-    }
-    GLint equation = static_cast<GLint>(glBlendOp(rs[D3DRS_BLENDOP]));
-    if (c.blendEquation != equation) gl.blendEquation(static_cast<GLenum>(c.blendEquation = equation));
-  }
-
-  // The reference compares as a byte: GREATER 127 rejects 127 and passes 128.
-  setCapability(c, kAlphaTest, rs[D3DRS_ALPHATESTENABLE] != FALSE);
-  if (rs[D3DRS_ALPHATESTENABLE]) {
-    GLint func = static_cast<GLint>(glCompare(rs[D3DRS_ALPHAFUNC]));
-    GLfloat ref = static_cast<GLfloat>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f;
-    if (c.alphaFunc != func || c.alphaRef != ref) {
-      glAlphaFunc(static_cast<GLenum>(func), ref);
-      c.alphaFunc = func;
-      c.alphaRef = ref;
-    }
-  }
-
-  setCapability(c, kStencilTest, rs[D3DRS_STENCILENABLE] != FALSE && autoDepthStencil);
-  if (rs[D3DRS_STENCILENABLE]) {
-    GLint func = static_cast<GLint>(glCompare(rs[D3DRS_STENCILFUNC]));
-    GLint ref = static_cast<GLint>(rs[D3DRS_STENCILREF] & 0xFF);
-    GLuint mask = rs[D3DRS_STENCILMASK] & 0xFF;
-    if (c.stencilFunc != func || c.stencilRef != ref || c.stencilMask != mask) {
-      glStencilFunc(static_cast<GLenum>(func), ref, mask);
-      c.stencilFunc = func;
-      c.stencilRef = ref;
-      c.stencilMask = mask;
-    }
-    GLint fail = static_cast<GLint>(glStencilOp(rs[D3DRS_STENCILFAIL]));
-    GLint zfail = static_cast<GLint>(glStencilOp(rs[D3DRS_STENCILZFAIL]));
-    GLint pass = static_cast<GLint>(glStencilOp(rs[D3DRS_STENCILPASS]));
-    if (c.stencilFail != fail || c.stencilZFail != zfail || c.stencilPass != pass) {
-      glStencilOp(static_cast<GLenum>(fail), static_cast<GLenum>(zfail), static_cast<GLenum>(pass));
-      c.stencilFail = fail;
-      c.stencilZFail = zfail;
-      c.stencilPass = pass;
-    }
-    GLuint writeMask = rs[D3DRS_STENCILWRITEMASK] & 0xFF;
-    if (c.stencilWriteMask != writeMask) glStencilMask(c.stencilWriteMask = writeMask);
-  }
-
-  GLint polygonMode = rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME ? GL_LINE
-                      : rs[D3DRS_FILLMODE] == D3DFILL_POINT   ? GL_POINT
-                                                              : GL_FILL;
-  if (c.polygonMode != polygonMode) glPolygonMode(GL_FRONT_AND_BACK, static_cast<GLenum>(c.polygonMode = polygonMode));
-
-  // The picture is not flipped on its way to GL, so what the viewer sees as
-  // clockwise is clockwise to GL too: front faces are the clockwise ones, and
-  // CCW (the default) culls the counter-clockwise ones.
-  setCapability(c, kCullFace, rs[D3DRS_CULLMODE] != D3DCULL_NONE);
-  if (rs[D3DRS_CULLMODE] != D3DCULL_NONE) {
-    GLint face = rs[D3DRS_CULLMODE] == D3DCULL_CW ? GL_FRONT : GL_BACK;
-    if (c.cullFace != face) {
-      if (c.cullFace == -1) glFrontFace(GL_CW);
-      glCullFace(static_cast<GLenum>(c.cullFace = face));
-    }
-  }
-
-  DWORD colourMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
-  if (c.colourMask != colourMask) {
-    glColorMask((colourMask & 1) != 0, (colourMask & 2) != 0, (colourMask & 4) != 0, (colourMask & 8) != 0);
-    c.colourMask = colourMask;
-  }
-  GLint shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH;
-  if (c.shadeModel != shade) glShadeModel(static_cast<GLenum>(c.shadeModel = shade));
-
-  // Texture stages, one GL unit each, up to the first disabled colour operation.
-  // A stage without a texture reads a white one, which also makes GL run the
-  // combiner of a stage that uses only the diffuse colour or the factor.
-  bool enabled = true;
-  for (int s = 0; s < units; ++s) {
-    CGGlUnitCache& u = c.unit[s];
-    const DWORD* ts = stageState[s];
-    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) enabled = false;
-    if (!enabled) {
-      if (u.enabled != 0) {
-        setActiveUnit(*this, s);
-        glDisable(GL_TEXTURE_2D);
-        u.enabled = 0;
-      }
-      continue;
-    }
-    setActiveUnit(*this, s);
-    if (u.enabled != 1) {
-      glEnable(GL_TEXTURE_2D);
-      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-      u.enabled = 1;
-    }
-    CGGlTexture* t = texture[s];
-    GLuint name = t && t->name ? t->name : whiteTexture;
-    if (u.texture != name) {
-      glBindTexture(GL_TEXTURE_2D, name);
-      u.texture = name;
-    }
-    if (t && t->name) {
-      const DWORD* ss = samplerState[s];
-      GLint mag = glFilter(ss[D3DSAMP_MAGFILTER]), min = glFilter(ss[D3DSAMP_MINFILTER]);
-      GLint wrapS = glAddress(ss[D3DSAMP_ADDRESSU]), wrapT = glAddress(ss[D3DSAMP_ADDRESSV]);
-      if (t->magFilter != mag) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t->magFilter = mag);
-      if (t->minFilter != min) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->minFilter = min);
-      if (t->wrapS != wrapS) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, t->wrapS = wrapS);
-      if (t->wrapT != wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->wrapT = wrapT);
-    }
-    for (int which = 0; which < 2; ++which) {
-      GLint combine, source[3], operand[3], scale;
-      DWORD op = ts[which ? D3DTSS_ALPHAOP : D3DTSS_COLOROP];
-      glCombiner(op, ts[which ? D3DTSS_ALPHAARG1 : D3DTSS_COLORARG1], ts[which ? D3DTSS_ALPHAARG2 : D3DTSS_COLORARG2],
-                 which == 1, &combine, source, operand, &scale);
-      setEnv(u.combine[which], which ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, combine);
-      for (int i = 0; i < 3; ++i) {
-        setEnv(u.source[which][i], kSourceNames[which][i], source[i]);
-        setEnv(u.operand[which][i], kOperandNames[which][i], operand[i]);
-      }
-      if (u.scale[which] != scale) {
-        glTexEnvf(GL_TEXTURE_ENV, which ? GL_ALPHA_SCALE : GL_RGB_SCALE, static_cast<GLfloat>(scale));
-        u.scale[which] = scale;
-      }
-    }
-    // The factor colour is per unit in GL.
-    std::uint32_t factor = rs[D3DRS_TEXTUREFACTOR];
-    if (!u.envColourKnown || u.envColour != factor) {
-      GLfloat colour[4] = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f, (factor & 0xFF) / 255.0f,
-                           ((factor >> 24) & 0xFF) / 255.0f};
-      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
-      u.envColour = factor;
-      u.envColourKnown = true;
-    }
-  }
+  // Dither and fog are never used; lighting is done on the CPU.
+  setCapability(cache, capabilityDither, false);
+  setCapability(cache, capabilityFog, false);
+  setCapability(cache, capabilityLighting, false);
+  applyDepth(*this);
+  applyBlend(*this);
+  applyAlphaTest(*this);
+  applyStencil(*this);
+  applyRaster(*this);
+  applyStages(*this);
 }
