@@ -36,20 +36,6 @@ void fallBackToGdi(const char* text) {
   viewWindow = nullptr;
 }
 
-void shutDown(CGClock* clock) {
-  freePlaylist();
-  delete clock;
-  if (player) freeSound();
-  destroyEffects();
-  delete commentFont;
-  commentFont = nullptr;
-  delete playlistFont;
-  playlistFont = nullptr;
-  releaseDeviceResources();
-  releaseDevice();
-  releaseStripSurfaces();
-}
-
 }  // namespace
 
 void endOfTuneTest() {
@@ -79,16 +65,12 @@ int runMainLoop(CGClock& clock) {
   return static_cast<int>(msg.wParam);
 }
 
-int runMusicDisk(int argc, const char* const* argv) {
-  frameCounterStart();
+std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
+  clock = nullptr;
   viewX = 64;
   viewY = 91;
   viewWidth = 520;
   viewHeight = 245;
-  // Help, the version and a bad option or source end here, before any window.
-  CGCommandLine commandLine;
-  int early = takeCommandLine(argc, argv, commandLine);
-  if (early >= 0) return early;
   if (commandLine.forceGdi) gdiMode = true;
 
   HINSTANCE moduleInstance = GetModuleHandleA(nullptr);
@@ -96,10 +78,10 @@ int runMusicDisk(int argc, const char* const* argv) {
   if (createWindows(moduleInstance, SW_SHOWNORMAL) != 0) {
     // Without a window there is no disk; say so rather than end as if all went well.
     std::fprintf(stderr, "musicdisk: cannot open a window (is there a display?)\n");
-    return 1;
+    return -1;
   }
 
-  auto* clock = new CGClock;
+  clock = new CGClock;
 
   if (!gdiMode && createDevice() != 0) fallBackToGdi("unable to init d3d -- falling back to gdi only");
   if (setUpScene() != 0) {
@@ -110,8 +92,9 @@ int runMusicDisk(int argc, const char* const* argv) {
     // The 2D mode needs its fonts and surfaces, which the failed set-up never made.
     if (setUpScene() != 0) {
       std::fprintf(stderr, "musicdisk: cannot show the skin\n");
-      shutDown(clock);
-      return 1;
+      stopMusicDisk(clock);
+      clock = nullptr;
+      return -1;
     }
   }
 
@@ -131,9 +114,34 @@ int runMusicDisk(int argc, const char* const* argv) {
   // The first pass of the loop raises the volume from 0 to 64 through the slider.
   PostMessageA(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 425));
   uiState.introPending = true;
+  // The first reading gives 0: taken here, the first frame steps by the time since start-up.
   clock->elapsedMs();
+  return 0;
+}
 
+void stopMusicDisk(CGClock* clock) {
+  freePlaylist();
+  delete clock;
+  if (player) freeSound();
+  destroyEffects();
+  delete commentFont;
+  commentFont = nullptr;
+  delete playlistFont;
+  playlistFont = nullptr;
+  releaseDeviceResources();
+  releaseDevice();
+  releaseStripSurfaces();
+}
+
+int runMusicDisk(int argc, const char* const* argv) {
+  frameCounterStart();
+  // Help, the version and a bad option or source end here, before any window.
+  CGCommandLine commandLine;
+  int early = takeCommandLine(argc, argv, commandLine);
+  if (early >= 0) return early;
+  CGClock* clock = nullptr;
+  if (startMusicDisk(commandLine, clock) != 0) return 1;
   int exitCode = runMainLoop(*clock);
-  shutDown(clock);
+  stopMusicDisk(clock);
   return exitCode;
 }

@@ -1,10 +1,16 @@
 // The whole start-up, loop and shutdown in this process, on SDL's dummy drivers.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/clock.h"
+#include "app/command_line.h"
 #include "app/entry.h"
 #include "app/shell_state.h"
 #include "gfx/fonts.h"
@@ -14,6 +20,7 @@
 #include "platform/testing.h"
 #include "player/player.h"
 #include "skin/ui_state.h"
+#include "test_mod.h"
 
 namespace {
 
@@ -58,6 +65,71 @@ struct Entry : ::testing::Test {
     uiState = CGUiState{};
   }
 };
+
+// Fifteen tiny tunes in music/ of a fresh working folder: file k, "a<k>_-_t<14 - k>.mod",
+// is k + 1 patterns long, so the listing order is the reverse of the title order.
+struct StartUp : Entry {
+  TestFolder folder;
+  char oldDir[PATH_MAX];
+
+  void SetUp() override {
+    Entry::SetUp();
+    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    ASSERT_EQ(mkdir("music", 0755), 0);
+    for (int k = 0; k < 15; ++k) {
+      char name[40];
+      std::snprintf(name, sizeof name, "music/a%02d_-_t%02d.mod", k, 14 - k);
+      ASSERT_TRUE(writeTestFile(name, makeTestMod({k + 1, 1, -1})));
+    }
+  }
+  void TearDown() override {
+    testingRestoreCounter();
+    ASSERT_EQ(chdir(oldDir), 0);
+    Entry::TearDown();
+  }
+};
+
+TEST_F(StartUp, TheFourteenthTunePlaysWithItsCommentAndTheIntroPending) {
+  testingSetCounter(1000, 5000);
+  CGCommandLine commandLine;
+  commandLine.forceGdi = true;
+  CGClock* clock = nullptr;
+  ASSERT_EQ(startMusicDisk(commandLine, clock), 0);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_TRUE(boxes.empty());
+  ASSERT_EQ(playlistCount(), 15);
+
+  EXPECT_EQ(currentTune, 13);
+  const CGTune& fourteenth = *playlist[13];
+  EXPECT_EQ(std::string(fourteenth.title.data), "t13");
+  ASSERT_EQ(fourteenth.scanIndex, 1) << "listed second";
+  ASSERT_NE(player, nullptr);
+  EXPECT_NE(player->channel, 0u);
+  EXPECT_EQ(player->tuneLength(), testModFrames({2, 1, -1}) * 4) << "the two-pattern tune is the one loaded";
+
+  // Its comment is the one of its listing position, not of its place in the playlist.
+  const int width = textWidth(comments[1].data, commentFont);
+  ASSERT_NE(width, textWidth(comments[13].data, commentFont)) << "the case tells the two apart";
+  EXPECT_EQ(uiState.commentWidth, static_cast<float>(width));
+  EXPECT_TRUE(uiState.introPending);
+
+  // The clock was read at the end of the start-up: the first frame's step counts from there.
+  testingSetCounter(1000, 5016);
+  EXPECT_EQ(clock->elapsedMs(), 16.0);
+
+  // The one message waiting raises the volume through the slider.
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, static_cast<UINT>(WM_MOUSEMOVE));
+  DispatchMessageA(&msg);
+  EXPECT_EQ(player->volume, 64);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  stopMusicDisk(clock);
+  EXPECT_EQ(player, nullptr);
+  EXPECT_EQ(playlist, nullptr);
+}
 
 TEST_F(Entry, AFailedFirstPictureFallsBackAndSetsUpTheGdiModeAgain) {
   testingFailLayeredUpdates(true);
