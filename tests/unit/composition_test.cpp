@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "playlist_placement.h"
 #include "skin_fixture.h"
 
 namespace {
@@ -134,6 +135,26 @@ TEST_F(Composition, PlaylistWavesAroundTheCurrentLine) {
   const CGTune& outside = *playlist[5];  // y = 115
   EXPECT_EQ(composed(static_cast<int>(outside.screenX), static_cast<int>(outside.screenY)), skinColour);
   EXPECT_EQ(std::string(playlist[3]->artist.data), "artist 3") << "lower-cased in the record";
+}
+
+TEST_F(Composition, PlaylistLinesStandWhereTheTickCountSwaysThem) {
+  makePlaylist(placementTunes);
+  for (const Placement& p : placements) {
+    currentTune = placementCurrent;
+    uiState.listOffset = 0.0f;
+    testingSetTickCount(p.ticks);
+    composeSkin();
+    // In skin coordinates: the view's offset (64, 91) added.
+    const CGTune& tune = *playlist[p.tune];
+    EXPECT_NEAR(tune.screenX, p.x + 64, 1e-3) << p.ticks << " " << p.tune;
+    EXPECT_EQ(tune.screenY, p.y + 91) << p.ticks << " " << p.tune;
+    const int x = static_cast<int>(p.x) + 64, y = static_cast<int>(p.y) + 91;
+    if (p.tune == placementCurrent || p.tune == placementCurrent + 1) {
+      EXPECT_EQ(composed(x, y), glyphPixel('a', 0, 0)) << p.ticks << " " << p.tune;
+      EXPECT_EQ(composed(x - 1, y), skinColour) << p.ticks << " " << p.tune;
+    }
+  }
+  testingRestoreTickCount();
 }
 
 TEST_F(Composition, TheCurrentLineIsDrawnOutsideTheBand) {
