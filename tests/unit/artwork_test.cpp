@@ -1,3 +1,5 @@
+// The artwork decoders (TGA, font atlas) on good and hostile files, the
+// per-surface conversions, and the built-in artwork's sizes and glyphs.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// CGArray: its growth rule, inserting, clearing and shrinking, and splitting on
+// blanks.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,5 @@
+// CGString: views and shared copies, growth, the clamping of insert and mid,
+// search, compare, replace and lower case.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The frame clock: the first call gives 0, then milliseconds at any counter
+// frequency, long gaps unclamped; on the real counter time only goes forward.
 #include <gtest/gtest.h>
 
 #include "app/clock.h"

@@ -1,3 +1,5 @@
+// Text width in a font and the GDI text blit: its coarse clip and the atlas
+// cells it copies.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// The cube tunnel on the recording device: its states and passes, sizes and
+// spin by level, drift, intro and outro.
 #include "fx/fx_cube_tunnel.h"
 
 #include "fx_test_support.h"

@@ -1,3 +1,5 @@
+// The effect switching: the base effect, the cycle through all six, tune
+// changes during an intro, a list rebuilt mid-outro.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The list of six effects: their order, a failed buffer, the cycle at any frame
+// time and a reset during an outro.
 #include "fx/fx_list.h"
 
 #include <typeinfo>

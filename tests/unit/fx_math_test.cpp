@@ -1,3 +1,5 @@
+// The effects' math: rotation from angles, transforms and world matrices,
+// single-precision functions, the random sequence.
 #include <gtest/gtest.h>
 
 #include <cmath>

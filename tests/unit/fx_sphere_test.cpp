@@ -1,3 +1,5 @@
+// The sphere on the recording device: its mesh, sizes and strips, circling and
+// bouncing by level, intro and outro.
 #include "fx/fx_sphere.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The spider on the recording device: its copy of the cube, cubes following the
+// clock, vanishing, intro and outro.
 #include "fx/fx_spider.h"
 
 #include <cmath>

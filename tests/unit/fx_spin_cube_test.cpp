@@ -1,3 +1,5 @@
+// The spinning cube on the recording device: its edge list, trail clock, wire
+// passes and flashes, intro and outro.
 #include "fx/fx_spin_cube.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The spinning cubes on the recording device: lit faces, offsets and sizes,
+// direction flips on loud frames, the halt.
 #include "fx/fx_spin_cubes.h"
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The star field on the recording device: the prism buffers, the draw order,
+// drift, intro and outro.
 #include "fx/fx_stars.h"
 
 #include <cmath>

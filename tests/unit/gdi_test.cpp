@@ -1,3 +1,5 @@
+// The GDI stand-in on plain bitmaps: raster operations, clipping, glyphs at the
+// atlas's edge and change tracking.
 #include <gtest/gtest.h>
 
 #include <cstdint>

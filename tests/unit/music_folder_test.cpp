@@ -1,3 +1,5 @@
+// The music folder scan: artist and title from file names, failures, listing
+// order and the playlist's sort.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// The embedded resources: artwork by id and type, their bytes, and the icon
+// groups.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,5 @@
+// The bundled tunes' roster: listing order, names by the file-name rule,
+// grouping against the comment table.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

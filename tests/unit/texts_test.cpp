@@ -1,3 +1,5 @@
+// The scroller text and the per-tune comments: how they are joined, their
+// lengths, case and glyphs, and commentOf.
 #include <gtest/gtest.h>
 
 #include <cstring>
