@@ -59,14 +59,14 @@ bool pitchClass(const std::string& s, int& pc) {
     return true;
 }
 
-// Roman numeral chords: case gives the quality, b/# move the root, suffixes add tones.
-bool parseChord(const std::string& text, SheetChord& c) {
+// Roman numeral chords on the degrees of the tune's mode: case gives the
+// quality, b/# move the root a semitone, suffixes add tones.
+bool parseChord(const std::string& text, Mode mode, SheetChord& c) {
     size_t i = 0;
     int shift = 0;
     if (i < text.size() && (text[i] == 'b' || text[i] == '#')) shift = text[i++] == 'b' ? -1 : 1;
     static const char* numerals[7] = {"VII", "III", "IV", "VI", "II", "V", "I"};
     static const int degrees[7] = {6, 2, 3, 5, 1, 4, 0};
-    static const int major[7] = {0, 2, 4, 5, 7, 9, 11};
     int degree = -1;
     bool upper = false;
     for (int n = 0; n < 7 && degree < 0; ++n) {
@@ -82,7 +82,7 @@ bool parseChord(const std::string& text, SheetChord& c) {
         i += num.size();
     }
     if (degree < 0) return false;
-    c.root = (major[degree] + shift + 12) % 12;
+    c.root = (scales[int(mode)][degree] + shift + 12) % 12;
     c.tones = {0, upper ? 4 : 3, 7};
     std::string rest = text.substr(i);
     if (rest == "") return true;
@@ -262,7 +262,7 @@ int parseSheet(const std::string& text, Sheet& sheet, std::string& error) {
                     size_t colon = t.find(':', start);
                     std::string one = t.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
                     SheetChord c;
-                    if (!parseChord(one, c)) return fail(s.line, "'" + one + "' is not a chord");
+                    if (!parseChord(one, sheet.mode, c)) return fail(s.line, "'" + one + "' is not a chord");
                     bar.push_back(c);
                     if (colon == std::string::npos) break;
                     start = colon + 1;

@@ -263,7 +263,7 @@ key F# dorian
 seed 3
 sound lead pulse width=0.3 vib=4
 sound bass saw glide=32
-chords a i IV:bVII i7 v
+chords a i IV:VII i7 bVI
 drums d k...s...k.k.s... + h.h.h.h.h.h.h.h.
 bass b 1.1.8.5.1.1.8.x.
 melody hook !5:4 ^6:2 4#:2 3:8 | r:4 ~1':4 -:8
@@ -290,7 +290,8 @@ TEST(Sheet, ReadsWhatWasWritten) {
     EXPECT_EQ(bars[1][0].root, 5);
     EXPECT_EQ(bars[1][1].root, 10);
     EXPECT_EQ(bars[2][0].tones, (std::vector<int>{0, 3, 7, 10}));
-    EXPECT_EQ(bars[3][0].root, 7);
+    EXPECT_EQ(bars[3][0].root, 8);  // the mode's sixth, lowered
+    EXPECT_EQ(bars[3][0].tones, (std::vector<int>{0, 4, 7}));
     ASSERT_EQ(s.drums.size(), 1u);
     EXPECT_EQ(s.drums[0].layer.size(), 1u);
     ASSERT_EQ(s.melodies.size(), 1u);
@@ -325,8 +326,8 @@ TEST(Sheet, BrokenSheetsNameTheirLine) {
         {"sound bass saw glide=32", "sound bass kazoo", "line 7: unknown sound"},
         {"sound bass saw glide=32", "sound bass saw glide", "line 7: 'glide' is not name=number"},
         {"sound bass saw glide=32", "sound drummer saw", "line 7: unknown role"},
-        {"i IV:bVII", "i IV:bVIII", "line 8: 'bVIII' is not a chord"},
-        {"i IV:bVII", "i IV:V:bVII", "line 8: at most two chords"},
+        {"i IV:VII", "i IV:bVIII", "line 8: 'bVIII' is not a chord"},
+        {"i IV:VII", "i IV:V:VII", "line 8: at most two chords"},
         {"k...s...k.k.s... +", "k...s...k.k.s.. +", "line 9: bar 'k...s...k.k.s..' is not 16 rows"},
         {"k...s...k.k.s... +", "k...q...k.k.s... +", "line 9: 'q' has no meaning"},
         {"1.1.8.5.1.1.8.x.", "1.1.8.5.1.1.8.y.", "line 10: 'y' has no meaning"},
