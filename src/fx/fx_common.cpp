@@ -5,15 +5,6 @@
 
 #include "app/clock.h"
 
-const CGColourVertex cubeVertices[8] = {
-    {-1, -1, -1, 0x80050505u}, {-1, 1, -1, 0x80050505u}, {1, 1, -1, 0x80050505u},
-    {1, -1, -1, 0x80050505u},  {-1, -1, 1, 0x80050505u}, {1, -1, 1, 0x80050505u},
-    {1, 1, 1, 0x80050505u},    {-1, 1, 1, 0x80050505u},
-};
-
-const WORD cubeIndices[36] = {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4, 0, 3, 5, 5, 4, 0,
-                              3, 2, 6, 6, 5, 3, 2, 1, 7, 7, 6, 2, 1, 0, 4, 4, 7, 1};
-
 CGFxScratch::CGFxScratch() : position{0, 0, 0}, angles{0, 0, 0}, scale{0, 0, 0} {
   initTransform(transform, 0, 0, 0, 1);
   std::memset(&matrix, 0, sizeof matrix);
@@ -31,42 +22,6 @@ void CGFxScratch::placeScaled(IDirect3DDevice9* device, const CGAngles& a, const
   setTransformScaled(transform, a, p, s);
   toWorldMatrix(transform, matrix.m);
   device->SetTransform(D3DTS_WORLD, &matrix);
-}
-
-IDirect3DVertexBuffer9* createFilledVertexBuffer(IDirect3DDevice9* device, UINT length, DWORD fvf,
-                                                 const void* data, UINT bytes) {
-  IDirect3DVertexBuffer9* buffer = nullptr;
-  if (FAILED(device->CreateVertexBuffer(length, D3DUSAGE_WRITEONLY, fvf, D3DPOOL_MANAGED, &buffer,
-                                        nullptr)) ||
-      !buffer)
-    return nullptr;
-  void* target = nullptr;
-  if (FAILED(buffer->Lock(0, 0, &target, 0)) || !target) {
-    buffer->Release();
-    return nullptr;
-  }
-  std::memset(target, 0, length);
-  std::memcpy(target, data, bytes);
-  buffer->Unlock();
-  return buffer;
-}
-
-IDirect3DIndexBuffer9* createFilledIndexBuffer(IDirect3DDevice9* device, UINT length, const void* data,
-                                               UINT bytes) {
-  IDirect3DIndexBuffer9* buffer = nullptr;
-  if (FAILED(device->CreateIndexBuffer(length, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                       &buffer, nullptr)) ||
-      !buffer)
-    return nullptr;
-  void* target = nullptr;
-  if (FAILED(buffer->Lock(0, 0, &target, 0)) || !target) {
-    buffer->Release();
-    return nullptr;
-  }
-  std::memset(target, 0, length);
-  std::memcpy(target, data, bytes);
-  buffer->Unlock();
-  return buffer;
 }
 
 double fxNowMs() {

@@ -10,13 +10,12 @@
 
 #include "app/shell_state.h"
 #include "core/single_precision.h"
-#include "fx/fx.h"
-#include "fx/fx_common.h"
 #include "fx/fx_list.h"
 #include "gfx/artwork.h"
 #include "gfx/device_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/scene_buffers.h"
 
 IDirect3D9* direct3D = nullptr;
 D3DPRESENT_PARAMETERS presentParams;

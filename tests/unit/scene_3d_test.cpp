@@ -10,7 +10,6 @@
 #include "app/windows.h"
 #include "d3d9_fixture.h"
 #include "fx/fx.h"
-#include "fx/fx_common.h"
 #include "fx/fx_cube_tunnel.h"
 #include "fx/fx_sphere.h"
 #include "fx/fx_spider.h"
@@ -21,6 +20,7 @@
 #include "gfx/device_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/scene_buffers.h"
 #include "gfx/scene.h"
 #include "platform/testing.h"
 
