@@ -8,9 +8,14 @@
 #
 #   tools/measure/measure.sh [musicdisk binary] [seconds per run]
 #
-# PARTS="2d 3d peer" picks the runs. Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
+# PARTS="2d 3d large peer" picks the runs. Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
 # builds bare_gl_context, the baseline of a bare GL context) and 60 seconds. Needs Xvfb, xdotool,
 # openmpt123 and pv (scripts/packages.txt).
+#
+# The large-collection run plays folders of LARGE (default "20000 100000") links to
+# the bundled tunes, made on the fly and named so that every title differs, in
+# both modes, and sets their figures beside the thirty-tune runs of the same
+# invocation (include 2d and 3d in PARTS for that).
 set -euo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 DISK=$(realpath "${1:-$ROOT/build/bench/musicdisk}")
@@ -53,7 +58,7 @@ run_disk() {
   local pid=$!
   PIDS+=("$pid")
   local i
-  for i in $(seq 200); do grep -q 'first frame' "$dir/err" 2>/dev/null && break; sleep 0.05; done
+  for i in $(seq 1200); do grep -q 'first frame' "$dir/err" 2>/dev/null && break; sleep 0.05; done
   grep -q 'first frame' "$dir/err" || { echo "$label: no first frame" >&2; cat "$dir/err" >&2; return 1; }
   local window
   window=$(xdotool search --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1)
@@ -78,7 +83,7 @@ run_disk() {
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   awk -v label="$label" -v cpu=$(( cpu1 - cpu0 )) -v tick="$TICK" -v wall=$(( t1 - t0 )) \
-      -v peak="$peak" -v f0="$frames0" -v changes="$changes" '
+      -v peak="$peak" -v f0="$frames0" -v changes="$changes" -v figures="$dir/figures" '
     /first frame/ { start = $4 }
     /frames/ { n++; f[n] = $3; at[n] = $5 }
     END {
@@ -87,14 +92,43 @@ run_disk() {
       fps = (n > a) ? (f[n] - f[a]) / ((at[n] - at[a]) / 1000) : 0
       printf "%-12s start-up %6.1f ms  %6.1f frames/s  CPU %5.1f %% of a core  peak RSS %6.1f MiB  (%d tune changes)\n",
         label, start, fps, cpu / tick / (wall / 1000) * 100, peak / 1024, changes
+      print fps, peak > figures
     }' "$dir/err"
+}
+
+# make_links COUNT FOLDER: COUNT links to the bundled tunes, "Artist_-_NNNNNN_title.ext",
+# so that the titles differ and the thirty tunes take turns in the sorted playlist.
+make_links() {
+  mkdir -p "$2"
+  perl -e 'my ($n, $src, $dst) = @ARGV;
+    opendir(my $d, $src) or die "$src: $!";
+    my @t = sort grep { /_-_/ } readdir $d;
+    for my $i (0 .. $n - 1) {
+      my ($artist, $rest) = split /_-_/, $t[$i % @t], 2;
+      symlink("$src/$t[$i % @t]", sprintf("%s/%s_-_%06d_%s", $dst, $artist, int($i / @t), $rest)) or die "$!";
+    }' "$1" "$ROOT/music" "$2"
+}
+
+# large_run MODE COUNT [arguments]: one large-collection run, set beside the thirty-tune run of its mode.
+large_run() {
+  local mode=$1 count=$2; shift 2
+  [ -d "$WORK/links-$count" ] || make_links "$count" "$WORK/links-$count"
+  run_disk "$mode-$count" "$WORK/links-$count" "$@"
+  [ -f "$WORK/$mode/figures" ] || return 0
+  local fps peak fps30 peak30
+  read -r fps peak <"$WORK/$mode-$count/figures"
+  read -r fps30 peak30 <"$WORK/$mode/figures"
+  awk -v label="$mode-$count" -v n="$count" -v fps="$fps" -v peak="$peak" -v fps30="$fps30" -v peak30="$peak30" 'BEGIN {
+    printf "%-12s %5.1f %% of the thirty-tune rate  %6.0f bytes a tune more at peak\n",
+      "", (fps30 > 0 ? fps / fps30 * 100 : 0), (peak - peak30) * 1024 / (n - 30)
+  }'
 }
 
 echo "musicdisk: $DISK"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "runs of $SECONDS_PER_RUN s on Xvfb, sound through SDL's disk driver in real time"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
-PARTS=${PARTS:-2d 3d peer}
+PARTS=${PARTS:-2d 3d large peer}
 echo
 
 case " $PARTS " in *" 2d "*)
@@ -113,6 +147,13 @@ case " $PARTS " in *" 3d "*)
     "$BARE_GL" | sed 's/^/bare GL context, clear only: /'
     "$BARE_GL" --draw | sed 's/^/bare GL context, one textured triangle: /'
   fi ;;
+esac
+case " $PARTS " in *" large "*)
+  echo
+  for count in ${LARGE:-20000 100000}; do
+    large_run 2d "$count" --forcegdi
+    large_run 3d "$count"
+  done ;;
 esac
 case " $PARTS " in *" peer "*) ;; *) exit 0 ;; esac
 
