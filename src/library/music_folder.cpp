@@ -70,7 +70,9 @@ namespace {
 
 void appendTune(const CGString& path) {
   CGTune* tune = tunes.insertAt(tunes.count, 1);
-  tune->path.assign(path);
+  // A copy of its own, as long as the path: the folder and name were joined in
+  // a buffer of twice that, which a large collection would keep for every tune.
+  tune->path = CGString::fromText(path.length, path.data);
 }
 
 // Appends a tune for every entry of `folder` (a path ending in '/'), in listing

@@ -124,6 +124,10 @@ TEST_F(MusicFolder, ScanOrderIndexAndSortedPlaylist) {
   ASSERT_EQ(scanMusicFolder(), 0);
   ASSERT_EQ(tunes.count, 2);
   EXPECT_EQ(tunes.capacity, 2);
+  // Each record keeps its texts in buffers no longer than they are: a large collection pays for nothing more.
+  for (int i = 0; i < tunes.count; ++i)
+    for (const CGString* text : {&tunes[i].path, &tunes[i].artist, &tunes[i].title})
+      EXPECT_EQ(text->capacity, text->length) << str(*text);
   EXPECT_EQ(str(tunes[0].path), "music/a_-_alpha.mod");
   EXPECT_EQ(tunes[0].scanIndex, 0);
   EXPECT_EQ(tunes[1].scanIndex, 1);
