@@ -36,6 +36,25 @@ namespace {
 CGPlayer record;
 float level = 0.3f;
 
+// A playlist of `count` tunes, the current one in its middle (13 of thirty).
+void usePlaylist(std::int64_t count) {
+  if (tunes.count == count) return;
+  freePlaylist();
+  tunes.clear();
+  const auto n = static_cast<std::int32_t>(count);
+  tunes.insertAt(0, n);
+  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<size_t>(n)));
+  for (std::int32_t i = 0; i < n; ++i) {
+    std::string artist = "artist" + std::to_string(i), title = "a rather long tune title " + std::to_string(i);
+    tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
+    tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
+    tunes[i].scanIndex = i % 30;
+    playlist[i] = &tunes[i];
+  }
+  currentTune = n == 30 ? 13 : n / 2;
+  uiState.commentWidth = static_cast<float>(textWidth(commentOf(*playlist[currentTune]).data, commentFont));
+}
+
 // Once per process: the benchmark library calls each benchmark several times.
 bool setUp() {
   static int done = 0;
@@ -51,17 +70,7 @@ bool setUp() {
   if (createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL) != 0 || createDevice() != 0 || setUpScene() != 0)
     return false;
   buildTexts();
-  tunes.insertAt(0, 30);
-  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * 30));
-  for (int i = 0; i < 30; ++i) {
-    std::string artist = "artist" + std::to_string(i), title = "a rather long tune title " + std::to_string(i);
-    tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
-    tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
-    tunes[i].scanIndex = i;
-    playlist[i] = &tunes[i];
-  }
-  currentTune = 13;
-  uiState.commentWidth = static_cast<float>(textWidth(commentOf(*playlist[currentTune]).data, commentFont));
+  usePlaylist(30);
   record.stopped = false;
   player = &record;
   // Above the flash threshold: the flash quad is drawn too.
@@ -139,13 +148,15 @@ void BM_EffectFrames(benchmark::State& state) {
 BENCHMARK(BM_EffectFrames)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Everything of the frame but the effect (glass mask, skin, texts, buttons,
-// flash, frame overlay): the share that every effect's frame carries. Runs
-// last, since it leaves the effect list empty.
+// flash, frame overlay): the share that every effect's frame carries, with
+// thirty tunes in the playlist or a large collection. Runs last, since it
+// leaves the effect list empty.
 void BM_FrameWithoutEffect(benchmark::State& state) {
   if (!setUp()) {
     state.SkipWithError("no 3D device");
     return;
   }
+  usePlaylist(state.range(0));
   destroyEffects();
   uiState.switchEffect = uiState.introPending = false;
   Phase frames;
@@ -175,7 +186,7 @@ void BM_DrawTextLineScroller(benchmark::State& state) {
   state.counters["first"] = cursor.first;
 }
 BENCHMARK(BM_DrawTextLineScroller)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameWithoutEffect)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithoutEffect)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The GDI-mode frame: one tick and one full composition of the skin pushed to
-// the layered window, with thirty tunes in the playlist and the greetings
-// scroller in view. It runs up to 100 times a second, so it must stay well
+// the layered window, with the greetings scroller in view and thirty tunes in
+// the playlist, or a large collection of 1,000 to 100,000 (a frame should cost
+// what thirty cost). It runs up to 100 times a second, so it must stay well
 // under a millisecond of our own work (the window here is SDL's dummy one).
 // Also the GDI text blit over the whole greetings text at its start, middle
 // and end, and the allocations of one composition (counting allocator).
@@ -40,22 +41,32 @@ void setUp() {
     std::fprintf(stderr, "no skin window\n");
     std::exit(1);
   }
-  tunes.insertAt(0, 30);
-  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * 30));
-  for (int i = 0; i < 30; ++i) {
-    std::string artist = "artist" + std::to_string(i), title = "a rather long tune title " + std::to_string(i);
-    tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
-    tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
-    playlist[i] = &tunes[i];
-  }
-  currentTune = 13;
   buildTexts();
   player = new CGPlayer;
   uiState.scrollerPos = -20000.0f;  // deep inside the text: every earlier glyph is walked
 }
 
-void BM_GdiFrame(benchmark::State& state) {
+// A playlist of `count` tunes, the current one in its middle (13 of thirty).
+void usePlaylist(std::int64_t count) {
   setUp();
+  if (tunes.count == count) return;
+  freePlaylist();
+  tunes.clear();
+  const auto n = static_cast<std::int32_t>(count);
+  tunes.insertAt(0, n);
+  playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<size_t>(n)));
+  for (std::int32_t i = 0; i < n; ++i) {
+    std::string artist = "artist" + std::to_string(i), title = "a rather long tune title " + std::to_string(i);
+    tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
+    tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
+    tunes[i].scanIndex = i % 30;
+    playlist[i] = &tunes[i];
+  }
+  currentTune = n == 30 ? 13 : n / 2;
+}
+
+void BM_GdiFrame(benchmark::State& state) {
+  usePlaylist(state.range(0));
   for (auto _ : state) {
     gdiTick(10.0f);
     MSG msg;
@@ -63,7 +74,7 @@ void BM_GdiFrame(benchmark::State& state) {
     if (uiState.scrollerPos > -1000.0f) uiState.scrollerPos = -20000.0f;
   }
 }
-BENCHMARK(BM_GdiFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GdiFrame)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The loop's pacing: what Sleep(10) takes here bounds the frame rate.
 void BM_Sleep10(benchmark::State& state) {
@@ -76,7 +87,7 @@ BENCHMARK(BM_Sleep10)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisec
 // The composition builds one text line per playlist entry and the title line
 // by design (31 with thirty tunes); allocs_ours counts what our code asked for.
 void BM_Composition(benchmark::State& state) {
-  setUp();
+  usePlaylist(state.range(0));
   composeSkin();
   CGAllocCount total;
   for (auto _ : state) {
@@ -89,13 +100,13 @@ void BM_Composition(benchmark::State& state) {
   state.counters["allocs_ours"] = benchmark::Counter(static_cast<double>(total.ours), benchmark::Counter::kAvgIterations);
   state.counters["allocs_all"] = benchmark::Counter(static_cast<double>(total.all), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_Composition)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Composition)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The greetings text drawn from its first character every time, as the
 // composition does: 0 = its first glyphs entering on the right, 1 = its
 // middle in view, 2 = its last glyphs leaving on the left.
 void BM_DrawTextGdiScroller(benchmark::State& state) {
-  setUp();
+  usePlaylist(30);
   const std::int32_t width = textWidth(scrollerText.data, playlistFont);
   const std::int32_t x[3] = {500, 300 - width / 2, 100 - width};
   std::int32_t origin = x[state.range(0)];

@@ -1,14 +1,16 @@
-// Start-up work: the folder scan of 1,000 entries (listing, name parsing, the
-// sort by title), and the real program from its start to its first frame in
-// each mode with the thirty bundled tunes, read from the frame counter it
-// prints when MUSICDISK_FRAME_COUNTER is set. The program needs a display
-// (run under xvfb-run) and prints nothing else.
+// Start-up work: the folder scan (listing, name parsing, the sort by title) of
+// 30 to 100,000 entries, and the real program from its start to its first
+// frame in each mode with the thirty bundled tunes and with large collections
+// of links to them, read from the frame counter it prints when
+// MUSICDISK_FRAME_COUNTER is set. The program needs a display (run under
+// xvfb-run) and prints nothing else.
 #include <benchmark/benchmark.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "library/tune.h"
 
@@ -30,13 +33,27 @@ fs::path scratch(const char* name) {
   return dir;
 }
 
-void BM_FolderScan1000(benchmark::State& state) {
-  fs::path dir = scratch("scan");
-  // Titles in an order far from sorted, so that the sort has work to do.
-  for (int i = 0; i < 1000; ++i) {
-    int key = (i * 7919) % 1000;
-    std::ofstream(dir / "music" / ("some_artist_-_title_number_" + std::to_string(key) + ".mod")).put('\0');
+// `count` links to the bundled tunes in dir/music, named so that every title
+// differs and the thirty take turns in the sorted playlist; the listing order
+// (artist first) is far from the sorted one, so the sort has work to do.
+void makeLinks(const fs::path& dir, std::int64_t count) {
+  std::vector<fs::path> bundled;
+  for (const auto& entry : fs::directory_iterator(fs::path(MUSICDISK_SOURCE_DIR) / "music"))
+    if (entry.path().filename().string().find("_-_") != std::string::npos) bundled.push_back(entry.path());
+  std::sort(bundled.begin(), bundled.end());
+  for (std::int64_t i = 0; i < count; ++i) {
+    const fs::path& tune = bundled[static_cast<size_t>(i) % bundled.size()];
+    std::string name = tune.filename().string();
+    size_t cut = name.find("_-_") + 3;
+    char number[32];
+    std::snprintf(number, sizeof number, "%06lld_", static_cast<long long>(i) / static_cast<long long>(bundled.size()));
+    fs::create_symlink(tune, dir / "music" / (name.substr(0, cut) + number + name.substr(cut)));
   }
+}
+
+void BM_FolderScan(benchmark::State& state) {
+  fs::path dir = scratch("scan");
+  makeLinks(dir, state.range(0));
   fs::path before = fs::current_path();
   fs::current_path(dir);
   for (auto _ : state) {
@@ -49,7 +66,7 @@ void BM_FolderScan1000(benchmark::State& state) {
   fs::current_path(before);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_FolderScan1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderScan)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Runs the program once; returns its own figure for the first frame in ms
 // (from its start-up's first step), or a negative value.
@@ -87,16 +104,21 @@ double firstFrameMs(const fs::path& dir, bool gdi, double* wallMs) {
   return ms;
 }
 
-// 0 = 2D mode (--forcegdi), 1 = 3D mode. Manual time: the program's own figure;
-// wall_ms also counts process creation and loading.
+// First argument 0 = 2D mode (--forcegdi), 1 = 3D mode; second, the tunes:
+// 30 = the bundled ones, more = links to them. Manual time: the program's own
+// figure; wall_ms also counts process creation and loading.
 void BM_StartUp(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display: run under xvfb-run");
     return;
   }
   fs::path dir = scratch("start");
-  fs::remove(dir / "music");
-  fs::create_directory_symlink(fs::path(MUSICDISK_SOURCE_DIR) / "music", dir / "music");
+  if (state.range(1) == 30) {
+    fs::remove(dir / "music");
+    fs::create_directory_symlink(fs::path(MUSICDISK_SOURCE_DIR) / "music", dir / "music");
+  } else {
+    makeLinks(dir, state.range(1));
+  }
   double wall = 0, wallSum = 0;
   for (auto _ : state) {
     double ms = firstFrameMs(dir, state.range(0) == 0, &wall);
@@ -110,7 +132,11 @@ void BM_StartUp(benchmark::State& state) {
   state.counters["wall_ms"] = benchmark::Counter(wallSum, benchmark::Counter::kAvgIterations);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_StartUp)->Arg(0)->Arg(1)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartUp)->Args({0, 30})->Args({1, 30})->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Targets: with 20,000 tunes under 300 ms in 2D and 500 ms in 3D; with 100,000 under 1.5 s.
+BENCHMARK(BM_StartUp)
+    ->Args({0, 20000})->Args({1, 20000})->Args({0, 100000})->Args({1, 100000})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
