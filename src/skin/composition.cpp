@@ -23,16 +23,19 @@ void composePlaylist() {
   const std::int32_t k = currentTune;
   const CGString separator = CGString::view(" - ");
   const DWORD ticks = GetTickCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    CGTune& tune = *playlist[i];
-    CGString line(tune.artist.toLower());
-    line.append(separator).append(tune.title.toLower());
-    const CGPlaylistPlace at = playlistPlace(viewX, viewY, i, k, n, uiState.listOffset, ticks);
-    // Only the current line may stand outside the band.
-    if (i == k || (viewY + 30 < at.y && at.y < viewY + viewHeight - 36)) drawLine(line, at.x, at.y);
-    tune.screenX = static_cast<float>(at.x);
-    tune.screenY = static_cast<float>(at.y);
-  }
+  const CGPlaylistRuns lines = playlistLinesToLayOut(k, n, uiState.listOffset);
+  placeLinesLeavingView(lines, viewX, viewY, ticks);
+  for (const CGLineRange& run : lines.runs)
+    for (std::int32_t i = run.first; i <= run.last; ++i) {
+      CGTune& tune = *playlist[i];
+      CGString line(tune.artist.toLower());
+      line.append(separator).append(tune.title.toLower());
+      const CGPlaylistPlace at = playlistPlace(viewX, viewY, i, k, n, uiState.listOffset, ticks);
+      // Only the current line may stand outside the band.
+      if (i == k || (viewY + 30 < at.y && at.y < viewY + viewHeight - 36)) drawLine(line, at.x, at.y);
+      tune.screenX = static_cast<float>(at.x);
+      tune.screenY = static_cast<float>(at.y);
+    }
 }
 
 }  // namespace

@@ -59,6 +59,41 @@ struct CGPlaylistPlace {
 CGPlaylistPlace playlistPlace(std::int32_t originX, std::int32_t originY, std::int32_t i, std::int32_t k,
                               std::int32_t n, float listOffset, DWORD ticks);
 
+// Lines first … last of the playlist, both included; empty when first > last.
+struct CGLineRange {
+  std::int32_t first, last;
+};
+
+// The lines one frame of the playlist lays out, in playlist order: the lines
+// in view, and the current line wherever it stands (a second run when it lies
+// outside the first).
+struct CGPlaylistRuns {
+  CGLineRange runs[2];
+};
+
+// The lines in view while tune k of n plays with the glide's `listOffset`, at
+// any tick count: every line whose glyphs can fall inside the view, its top
+// below −16 (a glyph's height above the view) and above the view's height,
+// and two more either side for margin. Each mode shows fewer: GDI draws the
+// band 30 < y < 209, a 3D line keeps some alpha only while y − 20 (above the
+// current line) or 215 − y (below it) exceeds the offset, and a click reaches
+// only tops from 22 to 214 (the band 132 … 305 of the skin less 19 pixels).
+CGPlaylistRuns playlistLinesToLayOut(std::int32_t k, std::int32_t n, float listOffset);
+
+// Before a frame lays out `runs`: stores the place of every line that the last
+// frame laid out (`laidOutLines` of CGUiState) and this one does not, without
+// drawing it, and keeps `runs` there for the next frame. The click test
+// reads the places lines were last drawn at; a line that leaves the view keeps
+// a place outside it, never one in the click band from when it could be clicked.
+// Also lower-cases every tune's names in their records once, as drawing every
+// line did, so that names read the same whichever lines have been shown.
+void placeLinesLeavingView(const CGPlaylistRuns& runs, std::int32_t originX, std::int32_t originY, DWORD ticks);
+
+// Tests: every frame lays out and draws every line, faded-out ones included,
+// as frames did before they kept to the view.
+void testingLayOutEveryLine(bool every);
+bool everyLineLaidOut();
+
 // One frame of the scroller: a hovered scrub speed moves it either way;
 // otherwise it runs left at `speed` pixels per millisecond unless playback is halted.
 float stepScroller(float scrollerPos, float scrubSpeed, double speed, float t);

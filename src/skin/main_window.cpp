@@ -171,8 +171,10 @@ bool clickPlaylist(int x, int y) {
   for (std::int32_t i = 0; i < playlistCount(); ++i) {
     const CGTune& tune = *playlist[i];
     int left = static_cast<int>(tune.screenX), top = static_cast<int>(tune.screenY);
+    // The cheap tests first: in a large collection nearly every line is far off.
+    if (y < top || y > top + 19 || x < left) continue;
     int width = playlistFont ? textWidth(playlistBoxText(tune).data, playlistFont) : 0;
-    if (x >= left && x <= left + width && y >= top && y <= top + 19) {
+    if (x <= left + width) {
       changeTune(i, 12.0f * static_cast<float>(i - currentTune));
       hit = true;
     }

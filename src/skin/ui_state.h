@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gfx/line_cursor.h"
+#include "skin/layout.h"
 #include "platform/win32.h"
 
 // To the main window: compose the skin (GDI mode) and push it to the layered window.
@@ -25,6 +26,7 @@ struct CGUiState {
   bool introPending;   // the current effect still plays its intro
   bool minimised;      // minimised by its own button; frames are skipped
   std::int32_t effectIndex;
+  CGPlaylistRuns laidOutLines;  // the playlist lines whose places the last frame stored
 };
 
 // Zero at start: every number 0, every flag false.

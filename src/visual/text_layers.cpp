@@ -43,24 +43,32 @@ void playlistLines(CGString& line) {
   const std::int32_t n = playlistCount();
   const std::int32_t k = currentTune;
   const DWORD ticks = GetTickCount();
-  for (std::int32_t i = 0; i < n; ++i) {
-    CGTune& tune = *playlist[i];
-    playlistLine(line, tune);
-    const CGPlaylistPlace at = playlistPlace(0, 0, i, k, n, uiState.listOffset, ticks);
-    const double x = at.x, y = at.y;
-    if (i == k) {
-      drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFFu,
-                   400 - static_cast<std::int32_t>(x));
-    } else {
-      const std::uint32_t shade = static_cast<std::uint32_t>(playlistAlpha(i < k, y, uiState.listOffset)) << 24;
-      const std::int32_t fade = 430 - static_cast<std::int32_t>(x);
-      drawTextLine(line.data, 0, line.length, static_cast<float>(x + 1), static_cast<float>(y + 1), shade, fade);
-      drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), shade + lineColour,
-                   fade);
+  const CGPlaylistRuns lines = playlistLinesToLayOut(k, n, uiState.listOffset);
+  placeLinesLeavingView(lines, 0, 0, ticks);
+  // A line faded to nothing leaves every pixel as it was: its depth, 0.5 as
+  // every text's, lets all later text pass.
+  const bool drawFaded = everyLineLaidOut();
+  for (const CGLineRange& run : lines.runs)
+    for (std::int32_t i = run.first; i <= run.last; ++i) {
+      CGTune& tune = *playlist[i];
+      playlistLine(line, tune);
+      const CGPlaylistPlace at = playlistPlace(0, 0, i, k, n, uiState.listOffset, ticks);
+      const double x = at.x, y = at.y;
+      if (i == k) {
+        drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), 0xFFFFFFFFu,
+                     400 - static_cast<std::int32_t>(x));
+      } else {
+        const std::uint32_t shade = static_cast<std::uint32_t>(playlistAlpha(i < k, y, uiState.listOffset)) << 24;
+        const std::int32_t fade = 430 - static_cast<std::int32_t>(x);
+        if (shade != 0 || drawFaded) {
+          drawTextLine(line.data, 0, line.length, static_cast<float>(x + 1), static_cast<float>(y + 1), shade, fade);
+          drawTextLine(line.data, 0, line.length, static_cast<float>(x), static_cast<float>(y), shade + lineColour,
+                       fade);
+        }
+      }
+      tune.screenX = static_cast<float>(x);
+      tune.screenY = static_cast<float>(y);
     }
-    tune.screenX = static_cast<float>(x);
-    tune.screenY = static_cast<float>(y);
-  }
 }
 
 void titleLine(CGString& line) {

@@ -120,10 +120,14 @@ TEST_F(Composition, PlaylistWavesAroundTheCurrentLine) {
   currentTune = 10;
   uiState.listOffset = 3.0f;
   composeSkin();
+  // Laid out: the lines whose glyphs can fall inside the view, and two more
+  // either side (1 … 19 here); the others keep places outside the click band.
   for (int i = 0; i < 20; ++i) {
-    double y = 64 + 91 + 101 - 64 + 16.0 * (i - 10) + 3.0;
+    if (i < 1) {
+      EXPECT_TRUE(playlist[i]->screenY + 19 < 132 || playlist[i]->screenY > 305) << i;
+      continue;
+    }
     EXPECT_FLOAT_EQ(playlist[i]->screenY, static_cast<float>(91 + 101 + 16.0 * (i - 10) + 3.0)) << i;
-    (void)y;
     double bend = 314 + 10 * std::sin(static_cast<float>(3.0 * 3.1415927f * ((i - 10) / 20.0)));
     EXPECT_NEAR(playlist[i]->screenX, bend, i == 10 ? 13.0 : 5.0) << i;
   }
