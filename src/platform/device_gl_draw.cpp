@@ -335,6 +335,12 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
       texOut[set] += 2;
     }
   }
+  // Each line of a list ends in its own last pixel; a strip's joints are the
+  // next line's first pixels already, so only its final end is added.
+  if (type == D3DPT_LINELIST)
+    for (std::size_t i = first + 1; i < first + count; i += 2) lineEnds.push_back(static_cast<GLuint>(i));
+  else if (type == D3DPT_LINESTRIP)
+    lineEnds.push_back(static_cast<GLuint>(first + count - 1));
   return D3D_OK;
 }
 
@@ -346,6 +352,7 @@ void CGGlDevice::flush() {
     batchPosition.clear();
     batchTex[0].clear();
     batchTex[1].clear();
+    lineEnds.clear();
     return;
   }
   applyState();
@@ -411,10 +418,15 @@ void CGGlDevice::flush() {
     }
   }
   glDrawArrays(batchMode, 0, static_cast<GLsizei>(batchColour.size()));
+  // GL leaves out a line's last pixel, which the device draws by default
+  // (LASTPIXEL): a one-pixel point on each line's end puts it back.
+  if (!lineEnds.empty() && renderState[D3DRS_LASTPIXEL])
+    glDrawElements(GL_POINTS, static_cast<GLsizei>(lineEnds.size()), GL_UNSIGNED_INT, lineEnds.data());
   batchColour.clear();
   batchPosition.clear();
   batchTex[0].clear();
   batchTex[1].clear();
+  lineEnds.clear();
 }
 
 HRESULT CGGlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {

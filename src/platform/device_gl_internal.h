@@ -290,6 +290,8 @@ class CGGlDevice final : public IDirect3DDevice9 {
   std::vector<std::uint32_t> batchColour;
   std::vector<float> batchTex[2];
   std::vector<std::uint32_t> order;
+  // The batch's vertices that end a line, drawn as points while LASTPIXEL is on.
+  std::vector<GLuint> lineEnds;
 
  private:
   ~CGGlDevice() override;

@@ -1,6 +1,8 @@
 // Rendering of the 3D device read back pixel by pixel; every expected value is
 // worked out by hand from the combiner, blend, test and lighting rules.
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "d3d9_fixture.h"
 
@@ -382,6 +384,50 @@ TEST_F(D3d9Render, WireframeDrawsEdgesOnly) {
   EXPECT_EQ(at(7, 2).g, 255) << "top edge";
   EXPECT_EQ(at(2, 7).g, 255) << "left edge";
   EXPECT_EQ(at(6, 9).g, 0) << "inside";
+}
+
+// Lines include their last pixel unless LASTPIXEL is off; GL's own lines leave
+// it out. Added up with ONE + ONE, a pixel drawn twice would show 0x80.
+TEST_F(D3d9Render, LinesIncludeTheirLastPixelUnlessToldNot) {
+  struct Covered {
+    int x, y, green;  // 0x40 drawn once, 0 not drawn
+  };
+  struct LineCase {
+    const char* name;
+    D3DPRIMITIVETYPE type;
+    UINT lines;
+    std::vector<std::pair<float, float>> points;
+    BOOL lastPixel;
+    std::vector<Covered> want;
+  };
+  const LineCase cases[] = {
+      {"list, default", D3DPT_LINELIST, 1, {{2, 2}, {10, 2}}, TRUE,
+       {{1, 2, 0}, {2, 2, 0x40}, {9, 2, 0x40}, {10, 2, 0x40}, {11, 2, 0}}},
+      {"list, last pixel off", D3DPT_LINELIST, 1, {{2, 2}, {10, 2}}, FALSE,
+       {{2, 2, 0x40}, {9, 2, 0x40}, {10, 2, 0}}},
+      {"list, upwards", D3DPT_LINELIST, 1, {{5, 12}, {5, 4}}, TRUE,
+       {{5, 13, 0}, {5, 12, 0x40}, {5, 5, 0x40}, {5, 4, 0x40}, {5, 3, 0}}},
+      {"list of two meeting end to end", D3DPT_LINELIST, 2, {{2, 8}, {6, 8}, {6, 8}, {12, 8}}, TRUE,
+       {{2, 8, 0x40}, {5, 8, 0x40}, {6, 8, 0x80}, {12, 8, 0x40}, {13, 8, 0}}},
+      {"strip: joints once, the final end added", D3DPT_LINESTRIP, 2, {{3, 11}, {12, 11}, {12, 14}}, TRUE,
+       {{3, 11, 0x40}, {11, 11, 0x40}, {12, 11, 0x40}, {12, 13, 0x40}, {12, 14, 0x40}, {12, 15, 0}}},
+      {"strip, last pixel off", D3DPT_LINESTRIP, 2, {{3, 11}, {12, 11}, {12, 14}}, FALSE,
+       {{12, 11, 0x40}, {12, 13, 0x40}, {12, 14, 0}}},
+  };
+  for (const LineCase& c : cases) {
+    clear(0xFF000000u);
+    plainStates();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_LASTPIXEL, c.lastPixel);
+    std::vector<CGTestVertex> v;
+    for (const auto& p : c.points) v.push_back({p.first, p.second, 0.5f, 1.0f, 0x00004000u, 0, 0});
+    device->SetFVF(kTestFvf);
+    ASSERT_EQ(device->DrawPrimitiveUP(c.type, c.lines, v.data(), sizeof(CGTestVertex)), D3D_OK) << c.name;
+    read();
+    for (const Covered& w : c.want) EXPECT_EQ(at(w.x, w.y).g, w.green) << c.name << " at " << w.x << "," << w.y;
+  }
 }
 
 // ---- projection ----
