@@ -5,6 +5,7 @@
 
 #include "app/clock.h"
 #include "app/command_line.h"
+#include "app/desktop_controls.h"
 #include "app/frame_counter.h"
 #include "app/shell_state.h"
 #include "app/windows.h"
@@ -61,6 +62,7 @@ int runMainLoop(CGClock& clock) {
       frame3D(t);
     frameCounterTick();
     endOfTuneTest();
+    desktopControlsTurn();
   }
   return static_cast<int>(msg.wParam);
 }
@@ -114,12 +116,15 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
   // The first pass of the loop raises the volume from 0 to 64 through the slider.
   PostMessageA(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 425));
   uiState.introPending = true;
+  desktopControlsStart();
   // The first reading gives 0: taken here, the first frame steps by the time since start-up.
   clock->elapsedMs();
   return 0;
 }
 
 void stopMusicDisk(CGClock* clock) {
+  // The desktop reads the player's state until here.
+  desktopControlsStop();
   freePlaylist();
   delete clock;
   if (player) freeSound();

@@ -5,12 +5,12 @@
 #include "skin/main_window.h"
 
 HINSTANCE instance = nullptr;
+const char diskTitle[] = "Brask & Wendrel Quorvel #1";
 
 namespace {
 
 const char mainClassName[] = "braskwendrelquorvel";
 const char viewClassName[] = "CGD3DWindow";
-const char mainTitle[] = "Brask & Wendrel Quorvel #1";
 constexpr int skinWidth = 640;
 constexpr int skinHeight = 480;
 
@@ -59,7 +59,7 @@ std::int32_t createWindows(HINSTANCE moduleInstance, int showCommand) {
   RECT desktop{0, 0, 0, 0};
   GetClientRect(GetDesktopWindow(), &desktop);
 
-  mainWindow = CreateWindowExA(0, mainClassName, mainTitle, WS_OVERLAPPEDWINDOW, desktop.right / 2 - skinWidth / 2,
+  mainWindow = CreateWindowExA(0, mainClassName, diskTitle, WS_OVERLAPPEDWINDOW, desktop.right / 2 - skinWidth / 2,
                                desktop.bottom / 2 - skinHeight / 2, frame.right - frame.left,
                                frame.bottom - frame.top, nullptr, nullptr, instance, nullptr);
   if (!mainWindow) return -1;

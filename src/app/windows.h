@@ -7,6 +7,8 @@
 #include "platform/win32.h"
 
 extern HINSTANCE instance;
+// The skin window's title: the disk's name as people see it.
+extern const char diskTitle[];
 
 // The main class, and in 3D mode the view class.
 void registerWindowClasses(HINSTANCE moduleInstance);

@@ -77,3 +77,18 @@ void testingRenderAudio(std::int16_t* out, int frames);
 // The device frame at which a music's first frame since its last restart
 // was handed out, or -1 while it has not started (or the handle is unknown).
 std::int64_t testingChannelStartFrame(std::uint32_t handle);
+
+// ---- desktop media controls (desktop_media.cpp) ----
+struct CGDesktopCommand;
+struct CGNowPlaying;
+// While on, desktopMediaOpen joins no session: it succeeds at once, and the
+// commands come from testingDesktopReceive instead of the desktop.
+void testingUseNullDesktop(bool on);
+// As if the desktop had sent `command`; false when the queue is full or the
+// null service is not open.
+bool testingDesktopReceive(const CGDesktopCommand& command);
+// The state as last published (strings valid until the next publish); false
+// before the first publish.
+bool testingDesktopPublished(CGNowPlaying* state);
+// The parts announced as changed since the last call (desktopChanged* bits).
+std::uint32_t testingDesktopTakeAnnounced();

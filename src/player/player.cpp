@@ -13,7 +13,7 @@ constexpr int keepPanning = -101;
 
 }  // namespace
 
-void startSound(HWND window) { BASS_Init(1, 44100, 0, window, nullptr); }
+void startSound(HWND window) { BASS_Init(1, outputRate, 0, window, nullptr); }
 
 void freeSound() {
   BASS_Free();

@@ -35,6 +35,9 @@ extern bool repeatOn;
 // playing. The scroller, the 3D frame and the effects all go by this one rule.
 bool playbackHalted();
 
+// Samples a second of every stereo frame the sound library plays.
+constexpr std::int32_t outputRate = 44100;
+
 // Starts the sound library on the given window. The result is not examined.
 void startSound(HWND window);
 // Frees the sound library, then deletes `player` and sets it to null.

@@ -21,6 +21,9 @@ bool overTransport(unsigned x, unsigned y) { return transportHit.contains(x, y);
 bool overMinimise(unsigned x, unsigned y) { return minimiseHit.contains(x, y); }
 bool overClose(unsigned x, unsigned y) { return closeHit.contains(x, y); }
 bool overVolume(unsigned x, unsigned y) { return volumeHit.contains(x, y); }
+// The volume bar's top step, at its last pixel; the desktop's full volume is this.
+constexpr std::int32_t maxVolumeLevel = 99;
+constexpr unsigned volumeSliderY = 433;  // the bar's middle row
 
 void moveNext() {
   std::int32_t n = playlistCount();
@@ -120,6 +123,11 @@ void onKey(WPARAM key) {
     case 'R': repeatOn = !repeatOn; break;
     case 'V': player->stopPlayback(); break;
     case 'X': player->startPlayback(); break;
+    // The keyboard's media keys are the transport's keys.
+    case VK_MEDIA_PLAY_PAUSE: onKey(playPauseKey()); break;
+    case VK_MEDIA_STOP: onKey('V'); break;
+    case VK_MEDIA_NEXT_TRACK: onKey('B'); break;
+    case VK_MEDIA_PREV_TRACK: onKey('Y'); break;
     default: break;
   }
 }
@@ -206,6 +214,16 @@ void onClick(LPARAM lParam) {
 }
 
 }  // namespace
+
+WPARAM playPauseKey() { return player && player->channel != 0 && !player->stopped ? 'C' : 'X'; }
+
+LPARAM volumeSliderPoint(std::int32_t level) {
+  level = level < 0 ? 0 : level > maxVolumeLevel ? maxVolumeLevel : level;
+  // The first pixel whose step is `level`; the slider starts one pixel right of volume 0.
+  int x = volumeZeroX + 1;
+  while (static_cast<std::int32_t>((static_cast<double>(x) - volumeZeroX) / volumeBarScale) < level) ++x;
+  return MAKELPARAM(x, volumeSliderY);
+}
 
 void changeTune(std::int32_t p, float listOffset) {
   currentTune = p;
