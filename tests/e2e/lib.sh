@@ -21,6 +21,17 @@ fail() {
   exit 1
 }
 
+# Every disk of the test joins a private session bus, never the desktop's: no
+# test disk takes the developer's media keys, and CI, which has none, has one.
+start_session_bus() {
+  local address pid
+  { read -r address && read -r pid; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
+  [ -n "$pid" ] || fail "dbus-daemon did not start"
+  PIDS+=("$pid")
+  export DBUS_SESSION_BUS_ADDRESS=$address
+}
+start_session_bus
+
 # start_display [extra Xvfb options]: a 1024 x 768 display of depth 24; sets DISPLAY.
 start_display() {
   local fifo="$WORK/displayfd"

@@ -40,6 +40,8 @@ struct Entry3D : ::testing::Test {
   void SetUp() override {
     D3d9Fixture::useOffscreenVideo();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No test disk joins the developer's desktop and takes its media keys.
+    testingUseNullDesktop(true);
     testingSetMessageBoxHook(recordBox);
     boxes.clear();
     gdiMode = false;
@@ -54,6 +56,7 @@ struct Entry3D : ::testing::Test {
     unsetenv("SDL_OPENGL_LIBRARY");
     unsetenv("SDL_VIDEO_EGL_DRIVER");
     unsetenv("SDL_AUDIODRIVER");
+    testingUseNullDesktop(false);
     testingFailLayeredUpdates(false);
     testingSetMessageBoxHook(nullptr);
     testingResetWindows();

@@ -43,6 +43,8 @@ struct Entry : ::testing::Test {
   void SetUp() override {
     testingUseHeadlessVideo();
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // No test disk joins the developer's desktop and takes its media keys.
+    testingUseNullDesktop(true);
     testingSetMessageBoxHook(recordBox);
     boxes.clear();
     gdiMode = false;
@@ -50,6 +52,7 @@ struct Entry : ::testing::Test {
   void TearDown() override {
     unsetenv("SDL_OPENGL_LIBRARY");
     unsetenv("SDL_AUDIODRIVER");
+    testingUseNullDesktop(false);
     testingFailLayeredUpdates(false);
     testingSetMessageBoxHook(nullptr);
     testingResetWindows();

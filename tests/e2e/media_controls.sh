@@ -1,0 +1,140 @@
+# The desktop's media controls on a private session bus: the disk owns its
+# name, Next changes the title, Pause is silence, PlayPause resumes, a key
+# press is announced, repeat holds a tune at its end, hostile calls are
+# refused while the disk goes on drawing, Quit ends with 0; without a
+# session bus the disk runs and says so once.
+# Usage: media_controls.sh PROGRAM SOURCE [2d|3d]
+source "$(dirname "$0")/lib.sh"
+ARGS=()
+[ "${3:-2d}" = 2d ] && ARGS=(--forcegdi)
+NAME=org.mpris.MediaPlayer2.musicdisk
+PLAYER=org.mpris.MediaPlayer2.Player
+
+# within SECONDS COMMAND...: true once the command succeeds, false after the time.
+within() {
+  local end=$(($(date +%s%N) + $1 * 1000000000))
+  shift
+  until "$@"; do
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
+}
+call() { dbus-send --session --print-reply --reply-timeout=5000 --dest=$NAME /org/mpris/MediaPlayer2 "$@"; }
+# get INTERFACE PROPERTY: the property's value as dbus-send prints it.
+get() { call org.freedesktop.DBus.Properties.Get "string:$1" "string:$2" | sed -n '2,$p'; }
+status() { get $PLAYER PlaybackStatus | grep -o '"[A-Za-z]*"' | tr -d '"'; }
+title() { get $PLAYER Metadata | grep -A1 '"xesam:title"' | tail -1 | sed 's/.*string "\(.*\)"/\1/'; }
+status_is() { [ "$(status)" = "$1" ]; }
+title_is_not() { [ "$(title)" != "$1" ]; }
+name_owned() {
+  dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:$1" |
+    grep -q 'boolean true'
+}
+# The loudest sample written to the captured sound after byte OFFSET.
+loudest_after() {
+  tail -c +$(($1 + 1)) "$WORK/audio.raw" | od -An -td2 -v |
+    awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+}
+audio_bytes() { stat -c %s "$WORK/audio.raw"; }
+still_drawing() {
+  shoot "$WORK/a.png"
+  sleep 0.5
+  shoot "$WORK/b.png"
+  differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the picture stands still ($1)"
+}
+
+start_display
+start_disk "${ARGS[@]}"
+within 10 name_owned $NAME || fail "the disk did not take its name on the bus: $(cat "$WORK/disk.err")"
+[ "$(get org.mpris.MediaPlayer2 Identity | grep -o '".*"')" = '"Brask & Wendrel Quorvel #1"' ] || fail "identity"
+within 5 status_is Playing || fail "not playing at the start: $(status)"
+
+# Next moves to the following tune, which plays.
+first=$(title)
+[ -n "$first" ] || fail "no title in the metadata: $(get $PLAYER Metadata)"
+call $PLAYER.Next >/dev/null
+within 5 title_is_not "$first" || fail "Next left the title at $first"
+status_is Playing || fail "the next tune does not play: $(status)"
+
+# Pause is silence in what is played; PlayPause resumes the sound.
+call $PLAYER.Pause >/dev/null
+within 5 status_is Paused || fail "Pause gave $(status)"
+sleep 0.5  # what the device had buffered before the pause
+quiet_from=$(audio_bytes)
+sleep 1
+[ "$(audio_bytes)" -gt "$quiet_from" ] || fail "the sound device stopped writing"
+[ "$(loudest_after "$quiet_from")" = 0 ] || fail "sound while paused: $(loudest_after "$quiet_from")"
+call $PLAYER.PlayPause >/dev/null
+within 5 status_is Playing || fail "PlayPause after a pause gave $(status)"
+loud_from=$(audio_bytes)
+loud() { [ "$(loudest_after "$loud_from")" -gt 0 ]; }
+within 5 loud || fail "no sound after PlayPause"
+
+# A key press is announced to whoever listens.
+dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='/org/mpris/MediaPlayer2'" \
+  >"$WORK/signals.log" 2>&1 &
+PIDS+=($!)
+sleep 0.5
+xdotool key c
+announced() { grep -A3 '"PlaybackStatus"' "$WORK/signals.log" | grep -q '"Paused"'; }
+within 5 announced || fail "no PropertiesChanged for the key press: $(cat "$WORK/signals.log")"
+xdotool key c
+within 5 status_is Playing || fail "C again gave $(status)"
+
+# The volume goes through the volume bar and is read back in its steps.
+call org.freedesktop.DBus.Properties.Set string:$PLAYER string:Volume variant:double:0.5 >/dev/null
+volume_half() { get $PLAYER Volume | grep -q 'double 0.50505'; }
+within 5 volume_half || fail "Volume 0.5 reads $(get $PLAYER Volume)"
+
+# Hostile calls: each is refused, none stops the disk.
+huge=$(head -c 3000000 /dev/zero | tr '\0' a)
+refused() { ! "$@" >/dev/null 2>"$WORK/refusal" && [ -s "$WORK/refusal" ]; }
+refused call $PLAYER.OpenUri "string:$huge" || fail "a 3 MB OpenUri was not refused"
+refused call $PLAYER.Next string:surplus || fail "Next with an argument was not refused"
+refused call org.freedesktop.DBus.Properties.Set string:$PLAYER string:Volume variant:string:loud ||
+  fail "a Volume that is not a number was not refused"
+refused call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:Sometimes ||
+  fail "an unknown LoopStatus was not refused"
+refused call org.freedesktop.DBus.Properties.Set string:$PLAYER string:PlaybackStatus variant:string:Paused ||
+  fail "a read-only property was set"
+# A flood of property sets and reads, sent without waiting for answers.
+for i in $(seq 300); do
+  dbus-send --session --dest=$NAME /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Set \
+    string:$PLAYER string:Volume "variant:double:0.$((i % 10))"
+  dbus-send --session --dest=$NAME /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.GetAll string:$PLAYER
+done
+still_drawing "after the flood"
+within 10 status_is Playing || fail "no answer after the flood"
+
+call org.mpris.MediaPlayer2.Quit >/dev/null
+wait_exit 10
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after Quit"
+name_owned $NAME && fail "the name is still owned after Quit"
+
+# Repeat holds a short tune at its end; back to the playlist, the next follows.
+rm -rf "$WORK/run"
+mkdir -p "$WORK/run/music"
+for t in alpha beta; do make_mod "$WORK/run/music/Short_-_$t.mod" 2; done  # 2.56 s each
+launch_disk "${ARGS[@]}"
+within 10 name_owned $NAME || fail "the second disk did not take its name"
+call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:Track >/dev/null
+loop_is() { [ "$(get $PLAYER LoopStatus | grep -o '"[A-Za-z]*"')" = "\"$1\"" ]; }
+within 5 loop_is Track || fail "LoopStatus reads $(get $PLAYER LoopStatus)"
+held=$(title)
+sleep 4
+[ "$(title)" = "$held" ] || fail "repeat did not hold $held at its end"
+call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:None >/dev/null
+within 5 loop_is Playlist || fail "LoopStatus None reads $(get $PLAYER LoopStatus)"
+within 5 title_is_not "$held" || fail "no advance with repeat off"
+call org.mpris.MediaPlayer2.Quit >/dev/null
+wait_exit 10
+[ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the second Quit"
+[ ! -s "$WORK/disk.err" ] || fail "stderr with a session bus: $(cat "$WORK/disk.err")"
+
+# Without a session bus: one line, and the disk as ever.
+DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" launch_disk "${ARGS[@]}"
+still_drawing "without a session bus"
+quit_with_escape
+[ "$(grep -c 'no session bus' "$WORK/disk.err")" = 1 ] || fail "not one line about the bus: $(cat "$WORK/disk.err")"
+[ "$(wc -l <"$WORK/disk.err")" = 1 ] || fail "more on stderr: $(cat "$WORK/disk.err")"
+echo "media controls (${3:-2d}): ok"
