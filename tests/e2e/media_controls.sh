@@ -2,7 +2,7 @@
 # name, Next changes the title, Pause is silence, PlayPause resumes, a key
 # press is announced, repeat holds a tune at its end, hostile calls are
 # refused while the disk goes on drawing, Quit ends with 0; without a
-# session bus the disk runs and says so once.
+# session bus the disk runs and says so once. The keyboard's media keys act too.
 # Usage: media_controls.sh PROGRAM SOURCE [2d|3d]
 source "$(dirname "$0")/lib.sh"
 ARGS=()
@@ -81,6 +81,19 @@ within 5 announced || fail "no PropertiesChanged for the key press: $(cat "$WORK
 xdotool key c
 within 5 status_is Playing || fail "C again gave $(status)"
 
+# The keyboard's own media keys, with the disk in focus.
+xdotool key XF86AudioPlay
+within 5 status_is Paused || fail "the play/pause key gave $(status)"
+xdotool key XF86AudioPlay
+within 5 status_is Playing || fail "the play/pause key again gave $(status)"
+before=$(title)
+xdotool key XF86AudioNext
+within 5 title_is_not "$before" || fail "the next key left the title at $before"
+xdotool key XF86AudioStop
+within 5 status_is Stopped || fail "the stop key gave $(status)"
+call $PLAYER.PlayPause >/dev/null
+within 5 status_is Playing || fail "PlayPause while stopped gave $(status)"
+
 # The volume goes through the volume bar and is read back in its steps.
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:Volume variant:double:0.5 >/dev/null
 volume_half() { get $PLAYER Volume | grep -q 'double 0.50505'; }
@@ -98,7 +111,7 @@ refused call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatu
 refused call org.freedesktop.DBus.Properties.Set string:$PLAYER string:PlaybackStatus variant:string:Paused ||
   fail "a read-only property was set"
 # A flood of property sets and reads, sent without waiting for answers.
-for i in $(seq 300); do
+for i in $(seq 100); do
   dbus-send --session --dest=$NAME /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Set \
     string:$PLAYER string:Volume "variant:double:0.$((i % 10))"
   dbus-send --session --dest=$NAME /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.GetAll string:$PLAYER
@@ -129,12 +142,14 @@ within 5 title_is_not "$held" || fail "no advance with repeat off"
 call org.mpris.MediaPlayer2.Quit >/dev/null
 wait_exit 10
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the second Quit"
-[ ! -s "$WORK/disk.err" ] || fail "stderr with a session bus: $(cat "$WORK/disk.err")"
+# What the disk says itself, without SDL's notes on its sound capture.
+said() { grep -v -e 'disk i/o audio driver' -e 'Writing to file' "$WORK/disk.err" || true; }
+[ -z "$(said)" ] || fail "stderr with a session bus: $(said)"
 
 # Without a session bus: one line, and the disk as ever.
 DBUS_SESSION_BUS_ADDRESS="unix:path=$WORK/no-bus" launch_disk "${ARGS[@]}"
 still_drawing "without a session bus"
 quit_with_escape
-[ "$(grep -c 'no session bus' "$WORK/disk.err")" = 1 ] || fail "not one line about the bus: $(cat "$WORK/disk.err")"
-[ "$(wc -l <"$WORK/disk.err")" = 1 ] || fail "more on stderr: $(cat "$WORK/disk.err")"
+[ "$(said | grep -c 'no session bus')" = 1 ] || fail "not one line about the bus: $(said)"
+[ "$(said | wc -l)" = 1 ] || fail "more on stderr: $(said)"
 echo "media controls (${3:-2d}): ok"

@@ -119,6 +119,7 @@ TEST_F(MessageQueue, SystemEventsBecomeMessagesInOrder) {
   key(SDL_KEYUP, SDLK_ESCAPE);
   key(SDL_KEYUP, SDLK_PAGEUP);
   key(SDL_KEYUP, SDLK_DOWN);
+  for (SDL_Keycode media : {SDLK_AUDIOPLAY, SDLK_AUDIOSTOP, SDLK_AUDIONEXT, SDLK_AUDIOPREV}) key(SDL_KEYUP, media);
   motion(5, 6, 0);
   motion(7, 8, 0);  // folded into the one before
   motion(350, 425, SDL_BUTTON_LMASK);
@@ -147,6 +148,10 @@ TEST_F(MessageQueue, SystemEventsBecomeMessagesInOrder) {
       {WM_KEYUP, VK_ESCAPE, -1},
       {WM_KEYUP, VK_PRIOR, -1},
       {WM_KEYUP, VK_DOWN, -1},
+      {WM_KEYUP, VK_MEDIA_PLAY_PAUSE, -1},
+      {WM_KEYUP, VK_MEDIA_STOP, -1},
+      {WM_KEYUP, VK_MEDIA_NEXT_TRACK, -1},
+      {WM_KEYUP, VK_MEDIA_PREV_TRACK, -1},
       {WM_MOUSEMOVE, 0, MAKELPARAM(7, 8)},
       {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(350, 425)},
       {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(500, 110)},
