@@ -17,6 +17,7 @@
 #include "gfx/gdi_surfaces.h"
 #include "library/texts.h"
 #include "library/tune.h"
+#include "platform/desktop_media.h"
 #include "platform/testing.h"
 #include "player/player.h"
 #include "skin/ui_state.h"
@@ -117,6 +118,12 @@ TEST_F(StartUp, TheFourteenthTunePlaysWithItsCommentAndTheIntroPending) {
   EXPECT_EQ(uiState.commentWidth, static_cast<float>(width));
   EXPECT_TRUE(uiState.introPending);
 
+  // The desktop's media controls know it from the start, and until the end.
+  CGNowPlaying now;
+  ASSERT_TRUE(testingDesktopPublished(&now));
+  EXPECT_STREQ(now.title, "t13");
+  EXPECT_EQ(now.status, CGPlayStatus::playing);
+
   // The clock was read at the end of the start-up: the first frame's step counts from there.
   testingSetCounter(1000, 5016);
   EXPECT_EQ(clock->elapsedMs(), 16.0);
@@ -130,6 +137,7 @@ TEST_F(StartUp, TheFourteenthTunePlaysWithItsCommentAndTheIntroPending) {
   EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
 
   stopMusicDisk(clock);
+  EXPECT_FALSE(testingDesktopPublished(&now));
   EXPECT_EQ(player, nullptr);
   EXPECT_EQ(playlist, nullptr);
 }
