@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,23 +138,34 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     return INVALID_HANDLE_VALUE;
   }
   auto* state = new FindState;
-  std::vector<std::string> names;
+  // The entry's type comes with its name on most file systems; only where it
+  // does not is the entry looked up, so a folder of 100,000 costs no 100,000 lookups.
+  std::vector<std::pair<std::string, bool>> entries;
   while (dirent* entry = readdir(dir)) {
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    if (wildcardMatch(filePattern, entry->d_name)) names.emplace_back(entry->d_name);
+    if (!wildcardMatch(filePattern, entry->d_name)) continue;
+    bool isDir = entry->d_type == DT_DIR;
+    if (entry->d_type == DT_UNKNOWN) {
+      struct stat st;
+      std::string full = folder + "/" + entry->d_name;
+      isDir = lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+    entries.emplace_back(entry->d_name, isDir);
   }
   closedir(dir);
-  std::sort(names.begin(), names.end(), listingLess);
+  std::sort(entries.begin(), entries.end(),
+            [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
+              return listingLess(a.first, b.first);
+            });
   if (wildcardMatch(filePattern, ".")) {
     state->names = {".", ".."};
     state->attributes = {FILE_ATTRIBUTE_DIRECTORY, FILE_ATTRIBUTE_DIRECTORY};
   }
-  for (const std::string& name : names) {
-    struct stat st;
-    std::string full = folder + "/" + name;
-    bool isDir = lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    state->names.push_back(name);
-    state->attributes.push_back(isDir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+  state->names.reserve(state->names.size() + entries.size());
+  state->attributes.reserve(state->attributes.size() + entries.size());
+  for (auto& entry : entries) {
+    state->names.push_back(std::move(entry.first));
+    state->attributes.push_back(entry.second ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
   }
   state->failAfter = failListingAfter;
   if (state->names.empty()) {
