@@ -27,6 +27,7 @@
 #include "library/tune.h"
 #include "platform/testing.h"
 #include "player/player.h"
+#include "skin/layout.h"
 #include "skin/ui_state.h"
 #include "visual/frame.h"
 #include "visual/text_draw.h"
@@ -149,19 +150,22 @@ BENCHMARK(BM_EffectFrames)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMi
 
 // Everything of the frame but the effect (glass mask, skin, texts, buttons,
 // flash, frame overlay): the share that every effect's frame carries, with
-// thirty tunes in the playlist or a large collection. Runs last, since it
-// leaves the effect list empty.
+// thirty tunes in the playlist or a large collection (the second argument 1
+// lays out every line, as frames did before they kept to the view). Runs
+// last, since it leaves the effect list empty.
 void BM_FrameWithoutEffect(benchmark::State& state) {
   if (!setUp()) {
     state.SkipWithError("no 3D device");
     return;
   }
   usePlaylist(state.range(0));
+  testingLayOutEveryLine(state.range(1) != 0);
   destroyEffects();
   uiState.switchEffect = uiState.introPending = false;
   Phase frames;
   for (auto _ : state) timedFrame(frames);
   report(state, "frame", frames);
+  testingLayOutEveryLine(false);
 }
 
 // The greetings line as the 3D text layer draws it, with the cursor carried
@@ -186,7 +190,10 @@ void BM_DrawTextLineScroller(benchmark::State& state) {
   state.counters["first"] = cursor.first;
 }
 BENCHMARK(BM_DrawTextLineScroller)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FrameWithoutEffect)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithoutEffect)
+    ->Args({30, 0})->Args({1000, 0})->Args({20000, 0})->Args({100000, 0})
+    ->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameWithoutEffect)->Args({1000, 1})->Args({20000, 1})->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // The GDI-mode frame: one tick and one full composition of the skin pushed to
 // the layered window, with the greetings scroller in view and thirty tunes in
 // the playlist, or a large collection of 1,000 to 100,000 (a frame should cost
-// what thirty cost). It runs up to 100 times a second, so it must stay well
+// what thirty cost; the second argument 1 lays out every line, as frames did
+// before they kept to the view). It runs up to 100 times a second, so it must stay well
 // under a millisecond of our own work (the window here is SDL's dummy one).
 // Also the GDI text blit over the whole greetings text at its start, middle
 // and end, and the allocations of one composition (counting allocator).
@@ -21,6 +22,7 @@
 #include "player/player.h"
 #include "skin/composition.h"
 #include "skin/gdi_tick.h"
+#include "skin/layout.h"
 #include "skin/ui_state.h"
 
 namespace {
@@ -67,14 +69,19 @@ void usePlaylist(std::int64_t count) {
 
 void BM_GdiFrame(benchmark::State& state) {
   usePlaylist(state.range(0));
+  testingLayOutEveryLine(state.range(1) != 0);
   for (auto _ : state) {
     gdiTick(10.0f);
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
     if (uiState.scrollerPos > -1000.0f) uiState.scrollerPos = -20000.0f;
   }
+  testingLayOutEveryLine(false);
 }
-BENCHMARK(BM_GdiFrame)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GdiFrame)
+    ->Args({30, 0})->Args({1000, 0})->Args({20000, 0})->Args({100000, 0})
+    ->Args({30, 1})->Args({1000, 1})->Args({20000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The loop's pacing: what Sleep(10) takes here bounds the frame rate.
 void BM_Sleep10(benchmark::State& state) {
@@ -88,6 +95,7 @@ BENCHMARK(BM_Sleep10)->Iterations(300)->UseRealTime()->Unit(benchmark::kMillisec
 // by design (31 with thirty tunes); allocs_ours counts what our code asked for.
 void BM_Composition(benchmark::State& state) {
   usePlaylist(state.range(0));
+  testingLayOutEveryLine(state.range(1) != 0);
   composeSkin();
   CGAllocCount total;
   for (auto _ : state) {
@@ -99,8 +107,12 @@ void BM_Composition(benchmark::State& state) {
   }
   state.counters["allocs_ours"] = benchmark::Counter(static_cast<double>(total.ours), benchmark::Counter::kAvgIterations);
   state.counters["allocs_all"] = benchmark::Counter(static_cast<double>(total.all), benchmark::Counter::kAvgIterations);
+  testingLayOutEveryLine(false);
 }
-BENCHMARK(BM_Composition)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Composition)
+    ->Args({30, 0})->Args({1000, 0})->Args({20000, 0})->Args({100000, 0})
+    ->Args({30, 1})->Args({1000, 1})->Args({20000, 1})->Args({100000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // The greetings text drawn from its first character every time, as the
 // composition does: 0 = its first glyphs entering on the right, 1 = its
