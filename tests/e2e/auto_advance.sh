@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # At a tune's end the next one starts by itself, wrapping from the last
 # playlist line to the first; with repeat on (R) the tune starts again
 # instead, and with repeat off again the advance comes back. Three short
@@ -10,10 +11,7 @@ launch_disk --forcegdi
 
 # The title line's strip, left of the repeat toggle: pressing R must not
 # count as a change of title.
-title() {
-  shoot "$WORK/title.png"
-  convert "$WORK/title.png" -crop 350x16+120+101 +repage rgb:- | md5sum | cut -c1-32
-}
+title() { title_strip; }
 # changes SECONDS: how often the title line changes within that time.
 changes() {
   local n=0 t prev now end=$(($(date +%s%N) + $1 * 1000000000))
@@ -31,7 +29,7 @@ n=$(changes 7)
 [ "$n" -ge 2 ] || fail "the title line changed $n times in 7 s with repeat off"
 # Right after a change, a whole tune's time is left to switch repeat on.
 before=$(title)
-for _ in $(seq 30); do [ "$(title)" = "$before" ] || break; sleep 0.1; done
+wait_until '[ "$(title)" != "$before" ]' 4 || fail "no advance within a tune's time"
 xdotool key r
 n=$(changes 6)
 [ "$n" = 0 ] || fail "the title line changed $n times in 6 s with repeat on"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Whatever a user leaves in (or instead of) music/, the disk comes up, keeps
 # drawing, takes every key, and Escape ends it with 0; a bad tune is skipped
 # and a good one among bad ones is heard. One case per row: its name, the
@@ -74,16 +75,9 @@ run_case() {
   read -r x y < <(window_position)
   xdotool mousemove $((x + 560)) $((y + 310))
   shoot "$WORK/a.png"
-  sleep 0.7
-  shoot "$WORK/b.png"
-  differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "$name: the picture stands still"
+  wait_until 'shows_change "$WORK/a.png" 640x480+0+0' 5 || fail "$name: the picture stands still"
   if [ "$heard" = tune ]; then
-    local i
-    for i in $(seq 30); do
-      [ "$(loudest_sample)" -gt 0 ] && break
-      sleep 0.1
-    done
-    [ "$(loudest_sample)" -gt 0 ] || fail "$name: the good tune is not heard"
+    wait_until '[ "$(loudest_sample)" -gt 0 ]' 3 || fail "$name: the good tune is not heard"
   fi
   xdotool key Escape
   wait_exit 10

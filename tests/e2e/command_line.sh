@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The command line of the built program: options, a folder, files, folders and
 # files together, nothing, an unknown option, and folders and files that
 # cannot be read. A case that opens the disk ends with Esc.
@@ -19,17 +20,7 @@ put() {
 }
 
 # The title line's strip once it holds still.
-title() {
-  local a b
-  b=$(shoot "$WORK/t.png" && convert "$WORK/t.png" -crop 350x16+120+101 +repage rgb:- | md5sum | cut -c1-32)
-  for _ in $(seq 20); do
-    sleep 0.2
-    a=$b
-    b=$(shoot "$WORK/t.png" && convert "$WORK/t.png" -crop 350x16+120+101 +repage rgb:- | md5sum | cut -c1-32)
-    [ "$a" = "$b" ] && break
-  done
-  echo "$b"
-}
+title() { steady_title; }
 
 # Each title's strip, from music/ as the disk reads it by default: four tunes,
 # so it starts at the last title and Up walks back through the others.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # What the keys and the skin's controls do to what is heard: C pauses and
 # resumes, V stops, X starts, the transport buttons do the same by mouse,
 # Y and B and the buttons at either end change the tune, a click at the
@@ -9,15 +10,13 @@ source "$(dirname "$0")/lib.sh"
 ARGS=()
 [ "${3:-2d}" = 2d ] && ARGS=(--forcegdi)
 
-# loudness: the loudest sample written during the next half second, after a
-# fifth of a second for the last action to be heard.
+# loudness: the loudest sample of the half second played after the next fifth
+# of a second, which the last action may take to be heard.
 loudness() {
-  sleep 0.2
-  local from
-  from=$(stat -c %s "$WORK/audio.raw")
-  sleep 0.5
-  tail -c +$((from + 1)) "$WORK/audio.raw" | od -An -td2 -v |
-    awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+  local from bytes=$((AUDIO_BYTES_PER_SECOND / 2))
+  from=$(($(audio_bytes) + AUDIO_BYTES_PER_SECOND / 5))
+  wait_until '[ "$(audio_bytes)" -ge $((from + bytes)) ]' 10 || fail "the sound stopped being written"
+  loudest_sample "$from" "$bytes"
 }
 expect() {  # expect loud|quiet WHAT
   local l

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Pressing on the skin outside every control drags the whole window, with and
 # without a window manager; the window manager's close ends the program.
 source "$(dirname "$0")/lib.sh"
@@ -13,9 +14,8 @@ drag_once() {
   xdotool mousemove $((x0 + 160)) $((y0 + 180))
   sleep 0.3
   xdotool mouseup 1
-  sleep 0.5
-  read -r x1 y1 < <(window_position)
-  [ $((x1 - x0)) = 60 ] && [ $((y1 - y0)) = 40 ] || fail "moved by $((x1 - x0)),$((y1 - y0)) instead of 60,40 ($1)"
+  wait_until 'read -r x1 y1 < <(window_position); [ $((x1 - x0)) = 60 ] && [ $((y1 - y0)) = 40 ]' 5 ||
+    fail "moved by $((x1 - x0)),$((y1 - y0)) instead of 60,40 ($1)"
 }
 start_disk --forcegdi
 drag_once "no window manager"

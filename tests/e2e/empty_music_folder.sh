@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # With no tunes the skin, the scroller and the controls still work; tune moves
 # and clicks in the playlist do nothing, and nothing crashes.
 source "$(dirname "$0")/lib.sh"
@@ -12,10 +13,7 @@ kill -0 "$DISK_PID" 2>/dev/null || fail "the program ended"
 # Nothing plays, so the scroller waits; the pointer over its right half winds it on.
 read -r x y < <(window_position)
 xdotool mousemove $((x + 560)) $((y + 310))
-sleep 0.3
 shoot "$WORK/a.png"
-sleep 0.7
-shoot "$WORK/b.png"
-differ "$WORK/a.png" "$WORK/b.png" 520x20+64+305 || fail "the scroller does not move"
+wait_until 'shows_change "$WORK/a.png" 520x20+64+305' 5 || fail "the scroller does not move"
 quit_with_escape
 echo "empty music folder: ok"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The keys for long lists, through the real keyboard path: Home and End go to
 # the first and last tune, Control with Page Down and Page Up moves a hundred
 # (round three tunes: one on, one back), Control with a letter finds the next
@@ -9,19 +10,8 @@ mkdir -p "$WORK/run/music"
 for t in apple banana cherry; do make_mod "$WORK/run/music/Long_-_$t.mod" 31; done
 launch_disk --forcegdi
 
-# The title line's strip, once it has stood still for two looks (a thrown
-# playlist may glide over it for a moment).
-title() {
-  local prev="" now i
-  for i in $(seq 40); do
-    sleep 0.15
-    shoot "$WORK/title.png"
-    now=$(convert "$WORK/title.png" -crop 350x16+120+101 +repage rgb:- | md5sum | cut -c1-32)
-    [ "$now" = "$prev" ] && { echo "$now"; return 0; }
-    prev=$now
-  done
-  fail "the title line never stood still"
-}
+# The title line's strip, once it has stood still for two looks.
+title() { steady_title; }
 expect_title() {  # expect_title KEYS WANTED
   xdotool key "$1"
   [ "$(title)" = "$2" ] || fail "$1 did not bring the expected title"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Without OpenGL the program says so in one message box and, once it is
 # closed, runs in 2D mode: the skin without a view window, B changes the
 # title line in the skin, Escape ends with 0.
@@ -11,7 +12,7 @@ DISK_PID=$!
 PIDS+=("$DISK_PID")
 
 # The box blocks the start-up: the skin shows only after it is closed.
-sleep 2
+wait_until 'xwininfo -root -tree | grep -q "\"error\""' 20 || fail "no message box: $(cat "$WORK/disk.err")"
 kill -0 "$DISK_PID" 2>/dev/null || fail "the program ended: $(cat "$WORK/disk.err")"
 [ -z "$(xdotool search --onlyvisible --name '^Brask & Wendrel Quorvel #1$' 2>/dev/null)" ] ||
   fail "the skin shows before the message box is closed"
@@ -22,15 +23,12 @@ read -r bw bh bx by < <(xwininfo -root -tree | awk '/"error"/ {split($(NF), a, "
 xdotool mousemove $((bx + bw / 2)) $((by + bh * 72 / 100)) sleep 0.2 click 1
 WINDOW=$(timeout 10 xdotool search --sync --onlyvisible --name '^Brask & Wendrel Quorvel #1$' | head -1)
 [ -n "$WINDOW" ] || fail "no skin after the message box"
-sleep 0.5
-[ "$(xwininfo -root -tree | grep -c '"error"' || true)" = 0 ] || fail "the message box is still there"
+wait_until '! xwininfo -root -tree | grep -q "\"error\""' 5 || fail "the message box is still there"
 if xwininfo -root -tree | grep -q ' 520x245+'; then fail "a view window in 2D mode"; fi
 
 shoot "$WORK/before.png"
 xdotool key b
-sleep 0.5
-shoot "$WORK/after.png"
-differ "$WORK/before.png" "$WORK/after.png" 440x16+120+101 || fail "the title line did not change on B"
+wait_until 'shows_change "$WORK/before.png" 440x16+120+101' 5 || fail "the title line did not change on B"
 quit_with_escape
 [ ! -s "$WORK/disk.err" ] || fail "unexpected output: $(cat "$WORK/disk.err")"
 echo "GL failure falls back to 2D mode: ok"

@@ -1,6 +1,6 @@
+# shellcheck shell=bash
 # Shared by the end-to-end tests: a private X display, the program started in
 # a scratch folder with a few tunes, and small checks on windows and pixels.
-# shellcheck shell=bash
 set -euo pipefail
 
 MUSICDISK=$1
@@ -19,6 +19,18 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*" >&2
   exit 1
+}
+
+# wait_until COMMAND TIMEOUT: runs the shell command line COMMAND every tenth of
+# a second until it succeeds; false when TIMEOUT seconds (may be fractional)
+# pass without. Wait for what a test needs to see rather than for a fixed time.
+wait_until() {
+  local end
+  end=$(($(date +%s%N) + $(awk -v t="$2" 'BEGIN {printf "%.0f", t * 1000000000}')))
+  until eval "$1"; do
+    [ "$(date +%s%N)" -lt "$end" ] || return 1
+    sleep 0.1
+  done
 }
 
 # Every disk of the test joins a private session bus, never the desktop's: no
@@ -46,11 +58,7 @@ start_display() {
 start_window_manager() {
   openbox >"$WORK/openbox.log" 2>&1 &
   PIDS+=($!)
-  for _ in $(seq 50); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-    sleep 0.1
-  done
-  fail "openbox did not start"
+  wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 5 || fail "openbox did not start"
 }
 
 start_compositor() {
@@ -90,16 +98,9 @@ launch_disk() {
 
 # wait_exit SECONDS: sets EXIT_CODE to the program's exit code; fails after the time.
 wait_exit() {
-  local i
-  for i in $(seq $(($1 * 10))); do
-    if ! kill -0 "$DISK_PID" 2>/dev/null; then
-      EXIT_CODE=0
-      wait "$DISK_PID" || EXIT_CODE=$?
-      return 0
-    fi
-    sleep 0.1
-  done
-  fail "the program did not end"
+  wait_until '! kill -0 "$DISK_PID" 2>/dev/null' "$1" || fail "the program did not end"
+  EXIT_CODE=0
+  wait "$DISK_PID" || EXIT_CODE=$?
 }
 
 # Escape ends the program with exit code 0.
@@ -134,9 +135,41 @@ differ() {
   [ "${diff%% *}" != "0" ]
 }
 
-# The loudest 16-bit sample the program has played so far.
+# Bytes of sound the program has played so far (SDL's disk driver writes them
+# as they would be heard: 44100 frames a second of two 16-bit samples).
+audio_bytes() { stat -c %s "$WORK/audio.raw"; }
+AUDIO_BYTES_PER_SECOND=$((44100 * 4))
+
+# loudest_sample [FROM_BYTE [BYTES]]: the loudest 16-bit sample the program has
+# played from byte FROM_BYTE on (0, the start, by default), BYTES of it (all
+# played so far by default).
 loudest_sample() {
-  od -An -td2 -v "$WORK/audio.raw" | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+  local count=()
+  [ -z "${2:-}" ] || count=(count="$2")
+  dd if="$WORK/audio.raw" iflag=skip_bytes,count_bytes skip="${1:-0}" "${count[@]}" status=none |
+    od -An -td2 -v | awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
+}
+
+# shows_change BEFORE GEOMETRY: a new screenshot differs from the BEFORE one
+# inside the rectangle.
+shows_change() {
+  shoot "$WORK/now.png"
+  differ "$1" "$WORK/now.png" "$2"
+}
+
+# title_strip: a hash of the title line's strip left of the repeat toggle (in
+# 2D mode), which pressing R does not touch.
+title_strip() {
+  shoot "$WORK/title.png"
+  convert "$WORK/title.png" -crop 350x16+120+101 +repage rgb:- | md5sum | cut -c1-32
+}
+
+# steady_title: title_strip once two looks in a row agree (a thrown playlist
+# may glide over the title line for a moment).
+steady_title() {
+  local looks="" look=""
+  wait_until 'looks=$look; look=$(title_strip); [ "$look" = "$looks" ]' 8 || fail "the title line never stood still"
+  echo "$look"
 }
 
 # Clicks at a point of the skin, in skin coordinates.

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The minimise button iconifies the skin under a window manager; activating it
 # again brings it back and the skin moves again. Without a window manager
 # nothing iconifies, and the skin goes on moving where it is.
@@ -5,9 +6,7 @@ source "$(dirname "$0")/lib.sh"
 map_state() { xwininfo -id "$WINDOW" | awk '/Map State/ {print $3}'; }
 still_moving() {
   shoot "$WORK/a.png"
-  sleep 0.5
-  shoot "$WORK/b.png"
-  differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the skin stands still ($1)"
+  wait_until 'shows_change "$WORK/a.png" 640x480+0+0' 5 || fail "the skin stands still ($1)"
 }
 
 start_display
@@ -22,11 +21,9 @@ start_window_manager
 start_disk --forcegdi
 [ "$(map_state)" = IsViewable ] || fail "not shown"
 click_skin 570 40
-sleep 0.5
-[ "$(map_state)" = IsUnMapped ] || fail "not minimised: $(map_state)"
+wait_until '[ "$(map_state)" = IsUnMapped ]' 5 || fail "not minimised: $(map_state)"
 xdotool windowactivate "$WINDOW"
-sleep 0.5
-[ "$(map_state)" = IsViewable ] || fail "not restored: $(map_state)"
+wait_until '[ "$(map_state)" = IsViewable ]' 5 || fail "not restored: $(map_state)"
 still_moving "after the restore"
 click_skin 590 40
 wait_exit 10

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Without a display the program ends at once with a non-zero exit code and
 # says why, rather than ending as if all went well.
 source "$(dirname "$0")/lib.sh"

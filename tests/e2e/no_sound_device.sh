@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Without any sound output the disk says so in one line on stderr, plays on
 # the silent dummy driver and works as ever: it draws, takes the keys, moves
 # through the playlist and ends on Escape with 0.
@@ -17,9 +18,7 @@ WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Brask & Wendrel
 sleep 0.5
 xdotool key --delay 100 b b y Next Prior c c v x r r
 shoot "$WORK/a.png"
-sleep 0.7
-shoot "$WORK/b.png"
-differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the picture stands still"
+wait_until 'shows_change "$WORK/a.png" 640x480+0+0' 5 || fail "the picture stands still"
 quit_with_escape
 [ "$(grep -c 'sound: no output device' "$WORK/disk.err")" = 1 ] || fail "not one line about the sound: $(cat "$WORK/disk.err")"
 [ "$(wc -l <"$WORK/disk.err")" = 1 ] || fail "more on stderr: $(cat "$WORK/disk.err")"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The skin appears with its shape, a tune is heard, a click on a line and key B
 # change the title line, the volume starts at 64, Escape ends with 0.
 source "$(dirname "$0")/lib.sh"
@@ -11,25 +12,19 @@ xwininfo -shape -id "$WINDOW" | grep -q 'Window shape extents' || fail "the wind
 
 shoot "$WORK/before.png"
 xdotool key b
-sleep 0.5
-shoot "$WORK/after.png"
-differ "$WORK/before.png" "$WORK/after.png" 440x16+120+101 || fail "the title line did not change on B"
+wait_until 'shows_change "$WORK/before.png" 440x16+120+101' 5 || fail "the title line did not change on B"
 
-[ "$(loudest_sample)" -gt 1000 ] || fail "no tune is heard"
+wait_until '[ "$(loudest_sample)" -gt 1000 ]' 5 || fail "no tune is heard"
 
 # A click on the line below the current one (16 pixels lower) picks that tune.
 shoot "$WORK/before-click.png"
 click_skin 360 216
-sleep 0.5
-shoot "$WORK/after-click.png"
-differ "$WORK/before-click.png" "$WORK/after-click.png" 440x16+120+101 || fail "a click on a line did not pick it"
+wait_until 'shows_change "$WORK/before-click.png" 440x16+120+101' 5 || fail "a click on a line did not pick it"
 
 # The first pass set the volume to 64 through the slider; a press at its left end sets 0.
 shoot "$WORK/volume64.png"
 click_skin 216 430
-sleep 0.5
-shoot "$WORK/volume0.png"
-differ "$WORK/volume64.png" "$WORK/volume0.png" 130x22+218+422 || fail "the volume bar was not filled at start"
+wait_until 'shows_change "$WORK/volume64.png" 130x22+218+422' 5 || fail "the volume bar was not filled at start"
 
 quit_with_escape
 # SDL's disk driver announces itself; nothing else may be said.

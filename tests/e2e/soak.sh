@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The disk for MUSICDISK_SOAK_SECONDS (90 by default) with a key press every
 # 50 ms, most of them moving through the playlist, the rest pausing, stopping,
 # starting and toggling repeat: it must keep running and drawing, end on

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Without a compositor the shape cuts at alpha 128; under one it keeps every
 # pixel with alpha 1 or more, so the soft edges can blend.
 source "$(dirname "$0")/lib.sh"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # In 3D mode the view window lies over the skin's screen area and moves, the
 # picture changes from frame to frame, B and a click on a playlist line change
 # the title line in the view,
@@ -47,9 +48,8 @@ title_changed() {
 }
 
 shoot "$WORK/one.png"
-sleep 0.3
-shoot "$WORK/two.png"
-differ "$WORK/one.png" "$WORK/two.png" 520x245+64+91 || fail "the view does not change from frame to frame"
+wait_until 'shoot "$WORK/two.png"; differ "$WORK/one.png" "$WORK/two.png" 520x245+64+91' 5 ||
+  fail "the view does not change from frame to frame"
 # Outside the view the skin stays as it is.
 ! differ "$WORK/one.png" "$WORK/two.png" 60x60+0+400 || fail "the skin changed outside the view"
 # The view shows the picture, not the skin's own black-free screen: many colours.
@@ -59,17 +59,15 @@ colours=$(convert "$WORK/one.png" -crop 520x245+64+91 +repage -format %k info:)
 # The title line sits at the view's top left.
 shoot "$WORK/before.png"
 xdotool key b
-sleep 0.5
-shoot "$WORK/after.png"
-title_changed "$WORK/before.png" "$WORK/after.png" || fail "the title line did not change on B"
+wait_until 'shoot "$WORK/after.png"; title_changed "$WORK/before.png" "$WORK/after.png"' 5 ||
+  fail "the title line did not change on B"
 
 # A click on the line below the current one, through the view window, picks that tune.
 sleep 1.5  # the list has glided back to rest
 shoot "$WORK/before.png"
 click_skin $((64 + 300)) $((91 + 101 + 16 + 8))
-sleep 0.5
-shoot "$WORK/after.png"
-title_changed "$WORK/before.png" "$WORK/after.png" || fail "a click on a playlist line did not pick it"
+wait_until 'shoot "$WORK/after.png"; title_changed "$WORK/before.png" "$WORK/after.png"' 5 ||
+  fail "a click on a playlist line did not pick it"
 shoot "$WORK/later.png"
 ! title_changed "$WORK/after.png" "$WORK/later.png" || fail "the title line changes by itself"
 
@@ -82,9 +80,8 @@ sleep 0.2
 xdotool mousemove $((x0 + 160)) $((y0 + 180))
 sleep 0.3
 xdotool mouseup 1
-sleep 0.5
-read -r x1 y1 < <(window_position)
-[ $((x1 - x0)) = 60 ] && [ $((y1 - y0)) = 40 ] || fail "moved by $((x1 - x0)),$((y1 - y0)) instead of 60,40"
+wait_until 'read -r x1 y1 < <(window_position); [ $((x1 - x0)) = 60 ] && [ $((y1 - y0)) = 40 ]' 5 ||
+  fail "moved by $((x1 - x0)),$((y1 - y0)) instead of 60,40"
 check_view_over_skin "after a drag"
 
 quit_with_escape
@@ -104,8 +101,7 @@ view_at=$(echo "$stacking" | grep -n -i "$(printf '0x%x' "$view")\$" | cut -d: -
 [ -n "$skin_at" ] && [ -n "$view_at" ] && [ "$view_at" -gt "$skin_at" ] ||
   fail "the view is not above the skin: $(echo $stacking)"
 click_skin 570 40
-sleep 0.5
-[ -z "$(view_position)" ] || fail "the view stays while the skin is minimised"
+wait_until '[ -z "$(view_position)" ]' 5 || fail "the view stays while the skin is minimised"
 xdotool windowactivate "$WINDOW"
 sleep 0.5
 check_view_over_skin "after the restore"
