@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The desktop's media controls on a private session bus: the disk owns its
 # name, Next changes the title, Pause is silence, PlayPause resumes, a key
 # press is announced, repeat holds a tune at its end, hostile calls are
@@ -10,15 +11,6 @@ ARGS=()
 NAME=org.mpris.MediaPlayer2.musicdisk
 PLAYER=org.mpris.MediaPlayer2.Player
 
-# within SECONDS COMMAND...: true once the command succeeds, false after the time.
-within() {
-  local end=$(($(date +%s%N) + $1 * 1000000000))
-  shift
-  until "$@"; do
-    [ "$(date +%s%N)" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
 call() { dbus-send --session --print-reply --reply-timeout=5000 --dest=$NAME /org/mpris/MediaPlayer2 "$@"; }
 # get INTERFACE PROPERTY: the property's value as dbus-send prints it.
 get() { call org.freedesktop.DBus.Properties.Get "string:$1" "string:$2" | sed -n '2,$p'; }
@@ -30,45 +22,36 @@ name_owned() {
   dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner "string:$1" |
     grep -q 'boolean true'
 }
-# The loudest sample written to the captured sound after byte OFFSET.
-loudest_after() {
-  tail -c +$(($1 + 1)) "$WORK/audio.raw" | od -An -td2 -v |
-    awk '{for (i = 1; i <= NF; i++) {v = $i < 0 ? -$i : $i; if (v > m) m = v}} END {print m + 0}'
-}
-audio_bytes() { stat -c %s "$WORK/audio.raw"; }
 still_drawing() {
   shoot "$WORK/a.png"
-  sleep 0.5
-  shoot "$WORK/b.png"
-  differ "$WORK/a.png" "$WORK/b.png" 640x480+0+0 || fail "the picture stands still ($1)"
+  wait_until 'shows_change "$WORK/a.png" 640x480+0+0' 5 || fail "the picture stands still ($1)"
 }
 
 start_display
 start_disk "${ARGS[@]}"
-within 10 name_owned $NAME || fail "the disk did not take its name on the bus: $(cat "$WORK/disk.err")"
+wait_until 'name_owned $NAME' 10 || fail "the disk did not take its name on the bus: $(cat "$WORK/disk.err")"
 [ "$(get org.mpris.MediaPlayer2 Identity | grep -o '".*"')" = '"Brask & Wendrel Quorvel #1"' ] || fail "identity"
-within 5 status_is Playing || fail "not playing at the start: $(status)"
+wait_until 'status_is Playing' 5 || fail "not playing at the start: $(status)"
 
 # Next moves to the following tune, which plays.
 first=$(title)
 [ -n "$first" ] || fail "no title in the metadata: $(get $PLAYER Metadata)"
 call $PLAYER.Next >/dev/null
-within 5 title_is_not "$first" || fail "Next left the title at $first"
+wait_until 'title_is_not "$first"' 5 || fail "Next left the title at $first"
 status_is Playing || fail "the next tune does not play: $(status)"
 
 # Pause is silence in what is played; PlayPause resumes the sound.
 call $PLAYER.Pause >/dev/null
-within 5 status_is Paused || fail "Pause gave $(status)"
+wait_until 'status_is Paused' 5 || fail "Pause gave $(status)"
 sleep 0.5  # what the device had buffered before the pause
 quiet_from=$(audio_bytes)
-sleep 1
-[ "$(audio_bytes)" -gt "$quiet_from" ] || fail "the sound device stopped writing"
-[ "$(loudest_after "$quiet_from")" = 0 ] || fail "sound while paused: $(loudest_after "$quiet_from")"
+wait_until '[ "$(audio_bytes)" -ge $((quiet_from + AUDIO_BYTES_PER_SECOND)) ]' 10 || fail "the sound device stopped writing"
+[ "$(loudest_sample "$quiet_from")" = 0 ] || fail "sound while paused: $(loudest_sample "$quiet_from")"
 call $PLAYER.PlayPause >/dev/null
-within 5 status_is Playing || fail "PlayPause after a pause gave $(status)"
+wait_until 'status_is Playing' 5 || fail "PlayPause after a pause gave $(status)"
 loud_from=$(audio_bytes)
-loud() { [ "$(loudest_after "$loud_from")" -gt 0 ]; }
-within 5 loud || fail "no sound after PlayPause"
+loud() { [ "$(loudest_sample "$loud_from")" -gt 0 ]; }
+wait_until 'loud' 5 || fail "no sound after PlayPause"
 
 # A key press is announced to whoever listens.
 dbus-monitor --session "type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',path='/org/mpris/MediaPlayer2'" \
@@ -77,27 +60,27 @@ PIDS+=($!)
 sleep 0.5
 xdotool key c
 announced() { grep -A3 '"PlaybackStatus"' "$WORK/signals.log" | grep -q '"Paused"'; }
-within 5 announced || fail "no PropertiesChanged for the key press: $(cat "$WORK/signals.log")"
+wait_until 'announced' 5 || fail "no PropertiesChanged for the key press: $(cat "$WORK/signals.log")"
 xdotool key c
-within 5 status_is Playing || fail "C again gave $(status)"
+wait_until 'status_is Playing' 5 || fail "C again gave $(status)"
 
 # The keyboard's own media keys, with the disk in focus.
 xdotool key XF86AudioPlay
-within 5 status_is Paused || fail "the play/pause key gave $(status)"
+wait_until 'status_is Paused' 5 || fail "the play/pause key gave $(status)"
 xdotool key XF86AudioPlay
-within 5 status_is Playing || fail "the play/pause key again gave $(status)"
+wait_until 'status_is Playing' 5 || fail "the play/pause key again gave $(status)"
 before=$(title)
 xdotool key XF86AudioNext
-within 5 title_is_not "$before" || fail "the next key left the title at $before"
+wait_until 'title_is_not "$before"' 5 || fail "the next key left the title at $before"
 xdotool key XF86AudioStop
-within 5 status_is Stopped || fail "the stop key gave $(status)"
+wait_until 'status_is Stopped' 5 || fail "the stop key gave $(status)"
 call $PLAYER.PlayPause >/dev/null
-within 5 status_is Playing || fail "PlayPause while stopped gave $(status)"
+wait_until 'status_is Playing' 5 || fail "PlayPause while stopped gave $(status)"
 
 # The volume goes through the volume bar and is read back in its steps.
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:Volume variant:double:0.5 >/dev/null
 volume_half() { get $PLAYER Volume | grep -q 'double 0.50505'; }
-within 5 volume_half || fail "Volume 0.5 reads $(get $PLAYER Volume)"
+wait_until 'volume_half' 5 || fail "Volume 0.5 reads $(get $PLAYER Volume)"
 
 # Hostile calls: each is refused, none stops the disk.
 huge=$(head -c 3000000 /dev/zero | tr '\0' a)
@@ -117,7 +100,7 @@ for i in $(seq 100); do
   dbus-send --session --dest=$NAME /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.GetAll string:$PLAYER
 done
 still_drawing "after the flood"
-within 10 status_is Playing || fail "no answer after the flood"
+wait_until 'status_is Playing' 10 || fail "no answer after the flood"
 
 call org.mpris.MediaPlayer2.Quit >/dev/null
 wait_exit 10
@@ -129,16 +112,16 @@ rm -rf "$WORK/run"
 mkdir -p "$WORK/run/music"
 for t in alpha beta; do make_mod "$WORK/run/music/Short_-_$t.mod" 2; done  # 2.56 s each
 launch_disk "${ARGS[@]}"
-within 10 name_owned $NAME || fail "the second disk did not take its name"
+wait_until 'name_owned $NAME' 10 || fail "the second disk did not take its name"
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:Track >/dev/null
 loop_is() { [ "$(get $PLAYER LoopStatus | grep -o '"[A-Za-z]*"')" = "\"$1\"" ]; }
-within 5 loop_is Track || fail "LoopStatus reads $(get $PLAYER LoopStatus)"
+wait_until 'loop_is Track' 5 || fail "LoopStatus reads $(get $PLAYER LoopStatus)"
 held=$(title)
 sleep 4
 [ "$(title)" = "$held" ] || fail "repeat did not hold $held at its end"
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:None >/dev/null
-within 5 loop_is Playlist || fail "LoopStatus None reads $(get $PLAYER LoopStatus)"
-within 5 title_is_not "$held" || fail "no advance with repeat off"
+wait_until 'loop_is Playlist' 5 || fail "LoopStatus None reads $(get $PLAYER LoopStatus)"
+wait_until 'title_is_not "$held"' 5 || fail "no advance with repeat off"
 call org.mpris.MediaPlayer2.Quit >/dev/null
 wait_exit 10
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the second Quit"
