@@ -79,7 +79,10 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
   registerWindowClasses(moduleInstance);
   if (createWindows(moduleInstance, SW_SHOWNORMAL) != 0) {
     // Without a window there is no disk; say so rather than end as if all went well.
-    std::fprintf(stderr, "musicdisk: cannot open a window (is there a display?)\n");
+    if (GetLastError() == ERROR_NOT_SUPPORTED)
+      std::fprintf(stderr, "musicdisk: needs an X display (XWayland), which this Wayland session does not have\n");
+    else
+      std::fprintf(stderr, "musicdisk: cannot open a window (is there a display?)\n");
     return -1;
   }
 

@@ -33,8 +33,10 @@ typedef struct HINSTANCE__* HINSTANCE;
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
 #define ERROR_NO_MORE_FILES 18u
+#define ERROR_NOT_SUPPORTED 50u
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_DIRECTORY 267u
+#define ERROR_DEVICE_NOT_CONNECTED 1167u
 
 // File attributes as a folder listing reports them
 #define FILE_ATTRIBUTE_READONLY 0x01u
@@ -268,6 +270,9 @@ struct BLENDFUNCTION {
 #define SRCAND 0x008800C6u
 
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
+// Windows need an X display (or the driver SDL_VIDEODRIVER names). Without
+// one CreateWindowExA returns null with GetLastError ERROR_NOT_SUPPORTED in a
+// Wayland session that has no X, ERROR_DEVICE_NOT_CONNECTED otherwise.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      void* param);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct CGWindowClass {
 };
 
 int videoState = 0;  // 0 not tried, 1 running, -1 no display
+// Why there is none: ERROR_NOT_SUPPORTED for a Wayland session without X,
+// ERROR_DEVICE_NOT_CONNECTED for no display at all.
+DWORD videoError = ERROR_SUCCESS;
 bool headless = false;
 std::vector<CGWindowClass> classes;
 HWND__ desktopWindow;
@@ -46,8 +50,17 @@ void destroySdlWindow(HWND window) {
 }  // namespace
 
 bool videoReady() {
-  if (videoState != 0) return videoState > 0;
+  if (videoState != 0) {
+    if (videoState < 0) SetLastError(videoError);
+    return videoState > 0;
+  }
+  // Only X gives the skin its shape and lets the view window sit over it:
+  // SDL's other drivers would come up without a display (offscreen) or
+  // without either (wayland), and probing wayland with no session prints
+  // libwayland's own complaint. A driver named in SDL_VIDEODRIVER is taken.
+  bool xOnly = !headless && !std::getenv("SDL_VIDEODRIVER");
   if (headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+  if (xOnly) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   // A software window surface must stay a plain X window: with acceleration
   // SDL swaps it for a GL window, which loses its shape and its place.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -55,7 +68,19 @@ bool videoReady() {
   // The first click on an inactive window acts at once, as the program expects.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   videoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
-  if (videoState <= 0) return false;
+  const char* driver = videoState > 0 ? SDL_GetCurrentVideoDriver() : nullptr;
+  bool onWayland = driver && std::strcmp(driver, "wayland") == 0;
+  if (onWayland) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoState = -1;
+  }
+  if (videoState < 0) {
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    bool waylandOnly = onWayland || (xOnly && wayland && *wayland);
+    videoError = waylandOnly ? ERROR_NOT_SUPPORTED : ERROR_DEVICE_NOT_CONNECTED;
+    SetLastError(videoError);
+    return false;
+  }
   d3dSetWindowLookup(sdlWindowOf);
   SDL_Rect bounds;
   if (requestedScale == 0 && SDL_GetDisplayBounds(0, &bounds) == 0)

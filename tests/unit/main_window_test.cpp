@@ -2,6 +2,7 @@
 #include "skin/main_window.h"
 
 #include <cmath>
+#include <string>
 
 #include "app/entry.h"
 #include "skin_fixture.h"
@@ -432,7 +433,11 @@ TEST_F(Input, WindowButtonsRedrawOnlyOnEnterAndLeave) {
 TEST_F(Input, PlaylistHitTestInBothCoordinateSystems) {
   makePlaylist(4);
   recordSends();
-  const int width = textWidth(playlistBoxText(*playlist[2]).data, playlistFont);
+  // The box is as wide as "music/" and the file name, whatever folder the
+  // tune is in: the fixture's tunes lie in a long temporary folder.
+  std::string path(playlist[2]->path.data);
+  const int width = textWidth(("music/" + path.substr(path.rfind('/') + 1)).c_str(), playlistFont);
+  ASSERT_LT(width, textWidth(playlist[2]->path.data, playlistFont));
   struct Case {
     bool gdi;
     float sx, sy;  // stored position of entry 2
