@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/desktop_scale.h"
+
 #ifndef MUSICDISK_VERSION
 #define MUSICDISK_VERSION "0"
 #endif
@@ -47,6 +49,12 @@ std::int32_t checkSource(const char* name) {
   return -1;
 }
 
+// 1 to desktopScaleMax written plainly, else 0.
+std::int32_t scaleOf(const char* text) {
+  if (text[0] < '1' || text[0] > '0' + desktopScaleMax || text[1] != 0) return 0;
+  return text[0] - '0';
+}
+
 }  // namespace
 
 std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& line) {
@@ -58,6 +66,13 @@ std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& l
         options = false;
       } else if (std::strcmp(arg, "--forcegdi") == 0) {
         line.forceGdi = true;
+      } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
+        const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : "");
+        line.scale = scaleOf(value);
+        if (line.scale == 0) {
+          line.badScale = value;
+          return -1;
+        }
       } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
         line.help = true;
         return 0;
@@ -76,7 +91,16 @@ std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& l
 }
 
 std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& line) {
-  if (readCommandLine(argc, argv, line) != 0) {
+  if (readCommandLine(argc, argv, line) != 0 && line.badScale) {
+    std::fputs("musicdisk: --scale takes a whole number from 1 to 4", stderr);
+    if (line.badScale[0]) {
+      std::fputs(", not ", stderr);
+      printName(stderr, line.badScale);
+    }
+    std::fputs(" (musicdisk --help lists the options)\n", stderr);
+    return 2;
+  }
+  if (line.unknownOption) {
     std::fputs("musicdisk: unknown option ", stderr);
     printName(stderr, line.unknownOption);
     std::fputs(" (musicdisk --help lists the options)\n", stderr);
@@ -97,7 +121,7 @@ std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& l
 
 void printUsage(std::FILE* out) {
   std::fputs(
-      "Usage: musicdisk [--forcegdi] [FOLDER | FILE...]\n"
+      "Usage: musicdisk [--forcegdi] [--scale N] [FOLDER | FILE...]\n"
       "Plays tracker-module chip tunes (MOD, XM, S3M, IT and more) in a skinned\n"
       "window with a waving playlist and 3D effects.\n"
       "\n"
@@ -105,6 +129,9 @@ void printUsage(std::FILE* out) {
       "  FILE...      play these tunes; the first one named plays first\n"
       "               (folders and files may be given together)\n"
       "  --forcegdi   run without OpenGL: no 3D effects\n"
+      "  --scale N    show the disk N times larger (1 to 4), every pixel a sharp\n"
+      "               N x N block; without it the desktop's scale is taken\n"
+      "               (GDK_SCALE, else Xft.dpi / 96) as far as the screen holds it\n"
       "  -h, --help   show this help and end\n"
       "  --version    show the version and end\n"
       "\n"

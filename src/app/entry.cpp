@@ -15,6 +15,7 @@
 #include "gfx/scene.h"
 #include "library/texts.h"
 #include "library/tune.h"
+#include "platform/desktop_scale.h"
 #include "player/player.h"
 #include "skin/gdi_tick.h"
 #include "skin/ui_state.h"
@@ -74,6 +75,7 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
   viewWidth = 520;
   viewHeight = 245;
   if (commandLine.forceGdi) gdiMode = true;
+  setDesktopScale(commandLine.scale);
 
   HINSTANCE moduleInstance = GetModuleHandleA(nullptr);
   registerWindowClasses(moduleInstance);

@@ -1,7 +1,7 @@
 # shellcheck shell=bash
-# The command line of the built program: options, a folder, files, folders and
-# files together, nothing, an unknown option, and folders and files that
-# cannot be read. A case that opens the disk ends with Esc.
+# The command line of the built program: options, a scale, a folder, files,
+# folders and files together, nothing, an unknown option, and folders and
+# files that cannot be read. A case that opens the disk ends with Esc.
 # Usage: command_line.sh PROGRAM SOURCE VERSION
 source "$(dirname "$0")/lib.sh"
 VERSION=$3
@@ -39,11 +39,14 @@ quit_with_escape
 # exit code | standard output (extended regex, or "" for nothing) |
 # standard error (the same) | mode and first title when a window opens, "-" when none | user
 CASES=(
-  "help|:|--help|0|^Usage: musicdisk \[--forcegdi\] \[FOLDER . FILE\.\.\.\]\$||-"
+  "help|:|--help|0|^Usage: musicdisk \[--forcegdi\] \[--scale N\] \[FOLDER . FILE\.\.\.\]\$||-"
   "short help|:|-h|0|^Usage: musicdisk||-"
   "help before an unknown option|:|--help --bogus|0|^Usage: musicdisk||-"
   "version|:|--version|0|^musicdisk ${VERSION//./\\.}\$||-"
   "unknown option|put music alpha|--bogus|2||^musicdisk: unknown option '--bogus' \(musicdisk --help lists the options\)\$|-"
+  "a scale out of range|put music alpha|--scale 5|2||^musicdisk: --scale takes a whole number from 1 to 4, not '5' \(musicdisk --help lists the options\)\$|-"
+  "a scale missing its number|put music alpha|--forcegdi --scale|2||^musicdisk: --scale takes a whole number from 1 to 4 \(musicdisk --help|-"
+  "a scale of 1 with a folder|put tunes alpha|--scale=1 --forcegdi tunes|0|||2d alpha"
   "unknown short option before a file|put music alpha|-x music/Band_-_alpha.mod|2||'-x'.*--help|-"
   "nothing: music/ in the working folder|put music alpha beta gamma|--forcegdi|0|||2d gamma"
   "a folder with a blank in its name|put 'my tunes' alpha beta gamma|--forcegdi 'my tunes'|0|||2d gamma"
