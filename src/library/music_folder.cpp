@@ -156,7 +156,8 @@ std::int32_t scanTuneSources(const CGArray<const char*>& sources) {
 }
 
 CGString playlistBoxText(const CGTune& tune) {
-  CGString text = CGString::view("music/");
+  // A buffer of its own: a view of the constant cannot grow.
+  CGString text = CGString::fromText(6, "music/");
   text.append(tune.path.mid(tune.path.lastIndexOf('/') + 1, cgToEnd));
   return text;
 }

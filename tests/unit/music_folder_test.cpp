@@ -248,3 +248,22 @@ TEST_F(MusicFolder, StartPositionStaysInsideShortPlaylists) {
 }
 
 }  // namespace
+
+// Guards against the click box's text growing a view of a constant (a crash
+// on the first click on a playlist line).
+TEST(PlaylistBoxText, IsMusicSlashAndTheFileName) {
+  struct Case {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"music/Band_-_tune.mod", "music/Band_-_tune.mod"},
+      {"/elsewhere/my tunes/Band_-_tune.xm", "music/Band_-_tune.xm"},
+      {"tune.it", "music/tune.it"},
+  };
+  for (const Case& c : cases) {
+    CGTune tune;
+    tune.path = CGString::fromText(-1, c.path);
+    CGString text = playlistBoxText(tune);
+    EXPECT_EQ(std::string(text.data, static_cast<size_t>(text.length)), c.expected);
+  }
+}
