@@ -44,11 +44,12 @@ start_session_bus() {
 }
 start_session_bus
 
-# start_display [extra Xvfb options]: a 1024 x 768 display of depth 24; sets DISPLAY.
+# start_display [extra Xvfb options]: a display of depth 24, ${SCREEN:-1024x768}
+# pixels; sets DISPLAY.
 start_display() {
   local fifo="$WORK/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp "$@" 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   local number
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start"
