@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The disk at --scale 2 beside the same disk at --scale 1, on a 1600 x 1200
 # display: a 1280 x 960 window whose outline is the 1x outline doubled, the
 # picture the 1x picture enlarged pixel for pixel outside the glass (which
@@ -48,7 +49,7 @@ title_at() {
 start_disk "${ARGS[@]}" --scale 1
 read -r _ _ w h < <(geometry "$WINDOW")
 [ "$w x $h" = "640 x 480" ] || fail "at scale 1 the window is ${w}x${h}"
-"$SHAPE_RECTS" "$WINDOW" >"$WORK/shape-1" && [ -s "$WORK/shape-1" ] || fail "no outline at scale 1"
+if ! "$SHAPE_RECTS" "$WINDOW" >"$WORK/shape-1" || [ ! -s "$WORK/shape-1" ]; then fail "no outline at scale 1"; fi
 shoot_at "$WORK/one.png" 1
 # The tune a click on the line above the current one picks, once the list has
 # settled. In 3D mode the title line moves with the clock: there the click at
