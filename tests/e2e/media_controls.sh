@@ -3,7 +3,8 @@
 # name, Next changes the title, Pause is silence, PlayPause resumes, a key
 # press is announced, repeat holds a tune at its end, hostile calls are
 # refused while the disk goes on drawing, Quit ends with 0; without a
-# session bus the disk runs and says so once. The keyboard's media keys act too.
+# session bus the disk runs and says so once. The keyboard's media keys act
+# too, a second disk takes an instance name, and Raise restores the minimised skin.
 # Usage: media_controls.sh PROGRAM SOURCE [2d|3d]
 source "$(dirname "$0")/lib.sh"
 ARGS=()
@@ -122,6 +123,25 @@ sleep 4
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:None >/dev/null
 wait_until 'loop_is Playlist' 5 || fail "LoopStatus None reads $(get $PLAYER LoopStatus)"
 wait_until 'title_is_not "$held"' 5 || fail "no advance with repeat off"
+
+# A second disk on the same bus takes a name of its own.
+(cd "$WORK/run" && SDL_AUDIODRIVER=dummy exec "$MUSICDISK" --forcegdi >/dev/null 2>"$WORK/second.err") &
+second=$!
+PIDS+=("$second")
+wait_until 'name_owned "$NAME.instance$second"' 10 || fail "the second disk has no instance name: $(cat "$WORK/second.err")"
+dbus-send --session --print-reply --dest="$NAME.instance$second" /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Quit >/dev/null
+wait_until '! kill -0 "$second" 2>/dev/null' 10 || fail "the second disk did not quit"
+
+# Raise brings the minimised skin back, under a window manager.
+start_window_manager
+map_state() { xwininfo -id "$WINDOW" | awk '/Map State/ {print $3}'; }
+click_skin 570 40
+unmapped() { [ "$(map_state)" = IsUnMapped ]; }
+wait_until 'unmapped' 5 || fail "not minimised: $(map_state)"
+call org.mpris.MediaPlayer2.Raise >/dev/null
+viewable() { [ "$(map_state)" = IsViewable ]; }
+wait_until 'viewable' 5 || fail "Raise did not restore the skin: $(map_state)"
+
 call org.mpris.MediaPlayer2.Quit >/dev/null
 wait_exit 10
 [ "$EXIT_CODE" = 0 ] || fail "exit code $EXIT_CODE after the second Quit"
