@@ -8,7 +8,9 @@
 #
 #   tools/measure/measure.sh [musicdisk binary] [seconds per run]
 #
-# PARTS="2d 3d large peer" picks the runs. Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
+# PARTS="2d 3d large peer" picks the runs; PARTS=scale runs the disk at --scale 1
+# and --scale 2 in turns (ROUNDS rounds, 3 by default) in both modes on a
+# 1600 x 1200 display, so that a loaded machine weighs on both alike. Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
 # builds bare_gl_context, the baseline of a bare GL context) and 60 seconds. Needs Xvfb, xdotool,
 # openmpt123 and pv (scripts/packages.txt).
 #
@@ -42,7 +44,8 @@ now_ms() { date +%s%3N; }
 
 fifo="$WORK/displayfd"
 mkfifo "$fifo"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+case " ${PARTS:-} " in *" scale "*) SCREEN=${SCREEN:-1600x1200} ;; esac
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
@@ -50,8 +53,8 @@ export DISPLAY=":$number"
 # run_disk LABEL MUSICDIR [arguments]: one measured run; prints one line of figures.
 run_disk() {
   local label=$1 music=$2; shift 2
-  local dir="$WORK/$label"
-  mkdir -p "$dir"
+  local dir
+  dir=$(mktemp -d "$WORK/$label-XXXX")
   ln -s "$music" "$dir/music"
   (cd "$dir" && MUSICDISK_FRAME_COUNTER=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
     exec "$DISK" "$@" 2>"$dir/err" >/dev/null) &
@@ -154,6 +157,27 @@ case " $PARTS " in *" large "*)
     large_run 2d "$count" --forcegdi
     large_run 3d "$count"
   done ;;
+esac
+case " $PARTS " in *" scale "*)
+  for mode in 2d 3d; do
+    gdi=()
+    [ "$mode" = 2d ] && gdi=(--forcegdi)
+    for round in $(seq "${ROUNDS:-3}"); do
+      for scale in 1 2; do run_disk "$mode-x$scale" "$ROOT/music" "${gdi[@]}" --scale "$scale" | tee -a "$WORK/scale.txt"; done
+    done
+  done
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  # Means over the rounds, and scale 2 against scale 1.
+  awk '{ for (i = 1; i <= NF; i++) if ($i == "frames/s") { fps[$1] += $(i - 1); n[$1]++ }
+         for (i = 1; i <= NF; i++) if ($i == "CPU") cpu[$1] += $(i + 1) }
+       END {
+         for (m = 0; m < 2; m++) {
+           mode = m ? "3d" : "2d"; a = mode "-x1"; b = mode "-x2"
+           if (!n[a] || !n[b]) continue
+           printf "%s mean of %d runs: scale 1 %.1f frames/s (CPU %.1f %%), scale 2 %.1f frames/s (CPU %.1f %%): %+.1f %%\n",
+             mode, n[a], fps[a] / n[a], cpu[a] / n[a], fps[b] / n[b], cpu[b] / n[b], (fps[b] / fps[a] - 1) * 100
+         }
+       }' "$WORK/scale.txt" ;;
 esac
 case " $PARTS " in *" peer "*) ;; *) exit 0 ;; esac
 
