@@ -4,7 +4,8 @@
 # picture the 1x picture enlarged pixel for pixel outside the glass (which
 # moves with the clock), the 3D view enlarged nearest pixel and sitting on the
 # glass, a click on a doubled playlist line plays that tune, a drag moves the
-# window by screen pixels. Usage: scale_two.sh PROGRAM SOURCE MODE SHAPE_RECTS
+# window by screen pixels; without --scale, GDK_SCALE counts as far as the
+# screen holds the window. Usage: scale_two.sh PROGRAM SOURCE MODE SHAPE_RECTS
 source "$(dirname "$0")/lib.sh"
 MODE=$3
 SHAPE_RECTS=$4
@@ -132,4 +133,17 @@ if [ "$MODE" = 3d ]; then
 fi
 
 quit_with_escape
+
+# Without --scale the desktop's own scale counts, as far as the screen holds
+# the window: GDK_SCALE 2 gives 2, 3 comes down to 2 on this screen, none 1.
+if [ "$MODE" = 2d ]; then
+  for case in "2 1280x960" "3 1280x960" "- 640x480"; do
+    read -r gdk size <<<"$case"
+    if [ "$gdk" = - ]; then unset GDK_SCALE; else export GDK_SCALE=$gdk; fi
+    start_disk --forcegdi
+    read -r _ _ w h < <(geometry "$WINDOW")
+    [ "${w}x$h" = "$size" ] || fail "with GDK_SCALE $gdk the window is ${w}x${h}, not $size"
+    quit_with_escape
+  done
+fi
 echo "scale two ($MODE): ok"
