@@ -4,15 +4,16 @@
 # picture the 1x picture enlarged pixel for pixel outside the glass (which
 # moves with the clock), the 3D view enlarged nearest pixel and sitting on the
 # glass, a click on a doubled playlist line plays that tune, a drag moves the
-# window by screen pixels; without --scale, GDK_SCALE counts as far as the
-# screen holds the window. Usage: scale_two.sh PROGRAM SOURCE MODE SHAPE_RECTS
+# window by screen pixels; without --scale, GDK_SCALE or else Xft.dpi counts
+# as far as the screen holds the window. Usage: scale_two.sh PROGRAM SOURCE MODE SHAPE_RECTS
 source "$(dirname "$0")/lib.sh"
 MODE=$3
 SHAPE_RECTS=$4
 ARGS=()
 [ "$MODE" = 2d ] && ARGS=(--forcegdi)
 # A black root: where the outline cuts the skin away, both scales show the same.
-SCREEN=1600x1200 start_display -br
+# No reset when the last client leaves: the X resources set below must stay.
+SCREEN=1600x1200 start_display -br -noreset
 
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
@@ -135,11 +136,15 @@ fi
 quit_with_escape
 
 # Without --scale the desktop's own scale counts, as far as the screen holds
-# the window: GDK_SCALE 2 gives 2, 3 comes down to 2 on this screen, none 1.
+# the window: GDK_SCALE 2 gives 2, 3 comes down to 2 on this screen, none 1;
+# then, without GDK_SCALE, Xft.dpi 192 among the X resources gives 2.
 if [ "$MODE" = 2d ]; then
-  for case in "2 1280x960" "3 1280x960" "- 640x480"; do
+  for case in "2 1280x960" "3 1280x960" "- 640x480" "xft 1280x960"; do
     read -r gdk size <<<"$case"
-    if [ "$gdk" = - ]; then unset GDK_SCALE; else export GDK_SCALE=$gdk; fi
+    if [ "$gdk" = xft ]; then
+      xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(printf 'Xcursor.size:\t24\nXft.dpi:\t192\n')"
+    fi
+    case $gdk in -|xft) unset GDK_SCALE ;; *) export GDK_SCALE=$gdk ;; esac
     start_disk --forcegdi
     read -r _ _ w h < <(geometry "$WINDOW")
     [ "${w}x$h" = "$size" ] || fail "with GDK_SCALE $gdk the window is ${w}x${h}, not $size"
