@@ -1,0 +1,60 @@
+# The manual page, the package's documents and AppStream metadata, and the
+# Debian package CPack makes of the install: `cpack -G DEB` in a release build.
+
+# Compressed as Debian wants them: the most, and without a time stamp.
+function(musicdisk_gzip source output)
+  add_custom_command(OUTPUT ${output}
+    COMMAND gzip -9nc ${source} > ${output}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+
+configure_file(${CMAKE_SOURCE_DIR}/data/musicdisk.6 ${CMAKE_BINARY_DIR}/musicdisk.6 @ONLY)
+musicdisk_gzip(${CMAKE_BINARY_DIR}/musicdisk.6 ${CMAKE_BINARY_DIR}/musicdisk.6.gz)
+musicdisk_gzip(${CMAKE_SOURCE_DIR}/data/changelog ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_target(musicdisk_documents ALL DEPENDS ${CMAKE_BINARY_DIR}/musicdisk.6.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+
+set(MUSICDISK_APP_ID net.quorvel.musicdisk)
+configure_file(${CMAKE_SOURCE_DIR}/data/musicdisk.metainfo.xml.in
+  ${CMAKE_BINARY_DIR}/${MUSICDISK_APP_ID}.metainfo.xml @ONLY)
+
+install(FILES ${CMAKE_BINARY_DIR}/musicdisk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_BINARY_DIR}/${MUSICDISK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+file(READ ${CMAKE_SOURCE_DIR}/data/changelog changelog_head LIMIT 80)
+if(NOT changelog_head MATCHES "^musicdisk \\(${PROJECT_VERSION}\\)")
+  message(WARNING "data/changelog does not begin with version ${PROJECT_VERSION}")
+endif()
+
+set(CPACK_PACKAGE_NAME musicdisk)
+set(CPACK_PACKAGE_VENDOR "the musicdisk authors")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "music disk of chip tunes with a waving playlist and 3D effects")
+set(CPACK_PACKAGE_CONTACT "the musicdisk authors <maintainers@users.noreply.c-seed-542335f8.example>")
+# The desktop entry is written at install time from CMAKE_INSTALL_PREFIX: with
+# DESTDIR that is /usr, not the folder the package is assembled in.
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The synopsis is the summary above; CPack indents these lines and marks the
+# empty one as a paragraph break.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Brask & Wendrel Quorvel #1 is a music disk: one program that plays
+tracker-module chip tunes (MOD, XM, S3M, IT and the older tracker formats
+libopenmpt reads) in a frameless, skinned 640 x 480 window, with a waving
+playlist, a long greetings scroller, a comment for every tune and six
+real-time 3D effects that follow the music.
+
+It comes with thirty tunes of its own and plays any folder or files of
+tunes given on its command line or opened with it from a file manager.
+Without OpenGL it runs the same in 2D.")
+# The libraries the program links, as dpkg-shlibdeps finds them, and the GL
+# that SDL loads at run time, which no linked library's package brings in:
+# without it a fresh machine falls back to 2D.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libglx-mesa0, libgl1-mesa-dri")
+include(CPack)
