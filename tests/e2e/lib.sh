@@ -59,7 +59,7 @@ start_display() {
 start_window_manager() {
   openbox >"$WORK/openbox.log" 2>&1 &
   PIDS+=($!)
-  wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 5 || fail "openbox did not start"
+  wait_until "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'" 20 || fail "openbox did not start"
 }
 
 start_compositor() {
