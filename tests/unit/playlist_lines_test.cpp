@@ -229,6 +229,7 @@ TEST(PlaylistLines, TheViewIsTheLinesWhoseGlyphsCanFallInsideItWithTwoMoreEither
       {0, 1000, 1e9f, {0, 0}, {0, -1}},
       {999, 1000, -1e9f, {999, 999}, {0, -1}},
   };
+  viewHeight = 245;  // the rows below are worked out for the program's view, whichever test ran before
   for (const Case& c : cases) {
     const CGPlaylistRuns lines = playlistLinesToLayOut(c.k, c.n, c.listOffset);
     EXPECT_EQ(lines.runs[0].first, c.first.first) << c.k << " of " << c.n << ", offset " << c.listOffset;
