@@ -15,6 +15,7 @@
 #include "fx/fx.h"
 #include "gfx/device_state.h"
 #include "gfx/scene.h"
+#include "scene_fixture.h"
 #include "skin/composition.h"
 #include "skin/layout.h"
 #include "skin/main_window.h"
@@ -241,24 +242,14 @@ TEST(PlaylistLines, TheViewIsTheLinesWhoseGlyphsCanFallInsideItWithTwoMoreEither
 
 // The 3D frame through the real device, without an effect, with lines of
 // different names and no comment, at a fixed music level.
-struct Lines3D : ::testing::Test {
+struct Lines3D : SceneFixture {
   CGPlayer record;
   float level = 0.3f;
   std::vector<std::string> names;
 
   void SetUp() override {
-    D3d9Fixture::useOffscreenVideo();
-    viewX = 64;
-    viewY = 91;
-    viewWidth = 520;
-    viewHeight = 245;
-    gdiMode = false;
-    uiState = CGUiState{};
-    registerWindowClasses(GetModuleHandleA(nullptr));
-    ASSERT_EQ(createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL), 0);
-    ASSERT_EQ(createDevice(), 0);
-    testingKeepGlLibrariesLoaded();
-    ASSERT_EQ(setUpScene(), 0);
+    SceneFixture::SetUp();
+    if (HasFatalFailure()) return;
     testingKeepPresentedFrames(device, true);
     destroyEffects();
     buildTexts();
@@ -269,25 +260,7 @@ struct Lines3D : ::testing::Test {
 
   void TearDown() override {
     testingSetFrameLevel(nullptr);
-    destroyEffects();
-    delete playlistFont;
-    playlistFont = nullptr;
-    delete commentFont;
-    commentFont = nullptr;
-    releaseDeviceResources();
-    releaseDevice();
-    releaseStripSurfaces();
-    releaseSurfacePair(compositionDC, compositionBitmap);
-    testingResetWindows();
-    mainWindow = viewWindow = nullptr;
-    player = nullptr;
-    freePlaylist();
-    tunes.clear();
-    scrollerText.clear();
-    scrollerLength = 0;
-    comments.clear();
-    currentTune = firstTunePosition;
-    uiState = CGUiState{};
+    SceneFixture::TearDown();
   }
 
   void makePlaylist(std::int32_t n) {

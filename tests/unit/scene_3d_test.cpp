@@ -23,37 +23,11 @@
 #include "gfx/scene_buffers.h"
 #include "gfx/scene.h"
 #include "platform/testing.h"
+#include "scene_fixture.h"
 
 namespace {
 
-struct Scene3D : ::testing::Test {
-  void SetUp() override {
-    D3d9Fixture::useOffscreenVideo();
-    viewX = 64;
-    viewY = 91;
-    viewWidth = 520;
-    viewHeight = 245;
-    gdiMode = false;
-    registerWindowClasses(GetModuleHandleA(nullptr));
-    ASSERT_EQ(createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL), 0);
-    ASSERT_EQ(createDevice(), 0);
-    testingKeepGlLibrariesLoaded();
-    ASSERT_EQ(setUpScene(), 0);
-  }
-  void TearDown() override {
-    destroyEffects();
-    delete playlistFont;
-    playlistFont = nullptr;
-    delete commentFont;
-    commentFont = nullptr;
-    releaseDeviceResources();
-    releaseDevice();
-    releaseStripSurfaces();
-    releaseSurfacePair(compositionDC, compositionBitmap);
-    testingResetWindows();
-    mainWindow = viewWindow = nullptr;
-  }
-
+struct Scene3D : SceneFixture {
   template <typename T, typename Buffer>
   static std::vector<T> contents(Buffer* buffer, size_t count) {
     void* data = nullptr;

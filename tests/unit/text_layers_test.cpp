@@ -21,6 +21,7 @@
 #include "platform/testing.h"
 #include "player/player.h"
 #include "playlist_placement.h"
+#include "scene_fixture.h"
 #include "skin/ui_state.h"
 #include "visual/text_layers.h"
 
@@ -30,23 +31,13 @@ constexpr int kWidth = 520, kHeight = 245;
 // The back buffer's colour before the layers draw: no text colour of the tests.
 constexpr D3DCOLOR kBackground = 0xFF402010u;
 
-struct TextLayers : ::testing::Test {
+struct TextLayers : SceneFixture {
   CGPlayer record;
   std::vector<std::uint8_t> picture;
 
   void SetUp() override {
-    D3d9Fixture::useOffscreenVideo();
-    viewX = 64;
-    viewY = 91;
-    viewWidth = kWidth;
-    viewHeight = kHeight;
-    gdiMode = false;
-    uiState = CGUiState{};
-    registerWindowClasses(GetModuleHandleA(nullptr));
-    ASSERT_EQ(createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL), 0);
-    ASSERT_EQ(createDevice(), 0);
-    testingKeepGlLibrariesLoaded();
-    ASSERT_EQ(setUpScene(), 0);
+    SceneFixture::SetUp();
+    if (HasFatalFailure()) return;
     buildTexts();
     record.stopped = false;
     player = &record;
@@ -54,25 +45,7 @@ struct TextLayers : ::testing::Test {
 
   void TearDown() override {
     testingRestoreTickCount();
-    destroyEffects();
-    delete playlistFont;
-    playlistFont = nullptr;
-    delete commentFont;
-    commentFont = nullptr;
-    releaseDeviceResources();
-    releaseDevice();
-    releaseStripSurfaces();
-    releaseSurfacePair(compositionDC, compositionBitmap);
-    testingResetWindows();
-    mainWindow = viewWindow = nullptr;
-    player = nullptr;
-    freePlaylist();
-    tunes.clear();
-    scrollerText.clear();
-    scrollerLength = 0;
-    comments.clear();
-    currentTune = firstTunePosition;
-    uiState = CGUiState{};
+    SceneFixture::TearDown();
   }
 
   // n tunes "artist - title"; tune k's comment is comments[k].

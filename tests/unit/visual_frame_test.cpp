@@ -20,6 +20,7 @@
 #include "library/tune.h"
 #include "platform/testing.h"
 #include "player/player.h"
+#include "scene_fixture.h"
 #include "skin/main_window.h"
 #include "skin/ui_state.h"
 #include "visual/frame.h"
@@ -52,26 +53,14 @@ Image artwork(int id) {
 
 int square(int c) { return (c * c + 127) / 255; }
 
-struct Frame3D : ::testing::Test {
+struct Frame3D : SceneFixture {
   CGPlayer record;
   float level = 0.0f;
   Image skin, mask, picture;
 
   void SetUp() override {
-    D3d9Fixture::useOffscreenVideo();
-    viewX = 64;
-    viewY = 91;
-    viewWidth = 520;
-    viewHeight = 245;
-    gdiMode = false;
-    uiState = CGUiState{};
-    repeatOn = false;
-    registerWindowClasses(GetModuleHandleA(nullptr));
-    ASSERT_EQ(createWindows(GetModuleHandleA(nullptr), SW_SHOWNORMAL), 0);
-    ASSERT_NE(viewWindow, nullptr);
-    ASSERT_EQ(createDevice(), 0);
-    testingKeepGlLibrariesLoaded();
-    ASSERT_EQ(setUpScene(), 0);
+    SceneFixture::SetUp();
+    if (HasFatalFailure()) return;
     testingKeepPresentedFrames(device, true);
     buildTexts();
     record.stopped = false;
@@ -85,26 +74,7 @@ struct Frame3D : ::testing::Test {
   void TearDown() override {
     testingSetFrameLevel(nullptr);
     testingFailLayeredUpdates(false);
-    destroyEffects();
-    delete playlistFont;
-    playlistFont = nullptr;
-    delete commentFont;
-    commentFont = nullptr;
-    releaseDeviceResources();
-    releaseDevice();
-    releaseStripSurfaces();
-    releaseSurfacePair(compositionDC, compositionBitmap);
-    testingResetWindows();
-    mainWindow = viewWindow = nullptr;
-    player = nullptr;
-    freePlaylist();
-    tunes.clear();
-    scrollerText.clear();
-    scrollerLength = 0;
-    comments.clear();
-    currentTune = firstTunePosition;
-    uiState = CGUiState{};
-    repeatOn = false;
+    SceneFixture::TearDown();
   }
 
   // n tunes whose comments are empty, so that no wave text crosses the glass.
