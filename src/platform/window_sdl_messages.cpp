@@ -185,6 +185,17 @@ bool takeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT low, UINT high
   return false;
 }
 
+// A message as the queues hold it, stamped with the time it was queued.
+MSG stamped(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG msg{};
+  msg.hwnd = window;
+  msg.message = message;
+  msg.wParam = wParam;
+  msg.lParam = lParam;
+  msg.time = GetTickCount();
+  return msg;
+}
+
 }  // namespace
 
 void queueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -197,13 +208,7 @@ void queueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return;
     }
   }
-  MSG msg{};
-  msg.hwnd = window;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.time = GetTickCount();
-  inputQueue.push_back(msg);
+  inputQueue.push_back(stamped(window, message, wParam, lParam));
 }
 
 void dropMessagesFor(HWND window) {
@@ -242,13 +247,7 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window && !isLive(window)) return FALSE;
-  MSG msg{};
-  msg.hwnd = window;
-  msg.message = message;
-  msg.wParam = wParam;
-  msg.lParam = lParam;
-  msg.time = GetTickCount();
-  postedQueue.push_back(msg);
+  postedQueue.push_back(stamped(window, message, wParam, lParam));
   return TRUE;
 }
 
