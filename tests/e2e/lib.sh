@@ -45,11 +45,12 @@ start_session_bus() {
 start_session_bus
 
 # start_display [extra Xvfb options]: a display of depth 24, ${SCREEN:-1024x768}
-# pixels; sets DISPLAY.
+# pixels; sets DISPLAY. It never resets: a reset each time the last client
+# leaves could catch a window manager or disk started next in the middle of it.
 start_display() {
   local fifo="$WORK/displayfd"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp "$@" 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp -noreset "$@" 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   local number
   read -r -t 20 number <"$fifo" || fail "Xvfb did not start"

@@ -13,7 +13,7 @@ ARGS=()
 [ "$MODE" = 2d ] && ARGS=(--forcegdi)
 # A black root: where the outline cuts the skin away, both scales show the same.
 # No reset when the last client leaves: the X resources set below must stay.
-SCREEN=1600x1200 start_display -br -noreset
+SCREEN=1600x1200 start_display -br
 
 geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
