@@ -20,7 +20,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: compose SHEET OUT.mod|OUT.xm   writes one tune from a lead sheet\n"
-                 "       compose --roster DIR [--sheets DIR]   writes the disk's thirty tunes into DIR\n");
+                 "       compose --roster DIR [--sheets DIR]   writes the disk's thirty tunes into DIR\n"
+                 "       compose --sound-params   prints the sound parameters' table for tunes/README.md\n");
     return 2;
 }
 
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--sound-params" && argc == 2) return std::fputs(soundParamTable().c_str(), stdout) < 0;
         if (a == "--roster" && i + 1 < argc) roster = argv[++i];
         else if (a == "--sheets" && i + 1 < argc) sheets = argv[++i];
         else if (!a.empty() && a[0] != '-') files.push_back(a);

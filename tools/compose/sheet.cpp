@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace compose {
@@ -23,10 +24,106 @@ const char* roles[] = {"lead", "bass", "arp",  "pad",   "counter", "stab", "kick
                        "hat",  "open", "crash", "tom", "clap",    "bell"};
 const char* kinds[] = {"pulse", "saw", "triangle", "sine", "organ", "fm", "pluck", "noise", "chord", "drum"};
 
+// A sound parameter a sheet may set: the sounds it shapes and its range.
+struct SoundParam {
+    const char* name;
+    const char* kinds;  // the kinds it shapes
+    const char* roles;  // the only roles it shapes, "" for all
+    double lo, hi;
+    const char* meaning;
+};
+
+// Every parameter a sound line may set. "pitched" stands for every kind but
+// drum; roles, when given, are the only ones the parameter shapes.
+const SoundParam params[] = {
+    {"vol", "pitched drum", "", 0.1, 2, "a factor on the sound's volume"},
+    {"release", "pitched", "", 0, 4, "seconds a released note takes to fade (0: cut)"},
+    {"glide", "pitched", "lead bass counter", 0, 255, "portamento speed of a slide (bass: slides between held notes)"},
+    {"gate", "pitched", "lead bass counter", 0.1, 1, "share of its length a note sounds before it is released"},
+    {"vib", "pitched", "lead counter", 0, 15, "vibrato depth on long notes"},
+    {"attack", "pitched", "", 0, 4, "seconds the note takes to rise"},
+    {"decay", "pitched drum", "", 0, 4, "seconds the note falls towards its sustain; a drum's ring"},
+    {"sustain", "pulse saw triangle sine organ fm noise chord", "", 0, 1, "level the note holds after its decay"},
+    {"bright", "pitched", "", 0, 1, "opens a low-pass filter (pluck: the pick's brightness)"},
+    {"crush", "pitched", "", 0, 64, "quantises the wave to this many steps (0: off)"},
+    {"tint", "pulse saw triangle sine organ fm", "", 0, 1, "strength of the seeded low harmonics that tell tunes apart"},
+    {"width", "pulse chord", "", 0.01, 0.99, "pulse duty; a chord's wave (under 0.3 triangle, under 0.45 saw, else pulse)"},
+    {"sweep", "pulse", "", 0, 0.5, "how far the duty sweeps over the loop"},
+    {"detune", "saw triangle", "", 0, 1, "level of a second, slightly detuned wave"},
+    {"cycles", "pulse saw triangle", "", 2, 128, "wave cycles the loop spans when it sweeps or beats"},
+    {"h2", "sine organ", "", 0, 1, "second harmonic"},
+    {"h3", "organ", "", 0, 1, "third harmonic"},
+    {"h4", "organ", "", 0, 1, "fourth harmonic"},
+    {"h5", "organ", "", 0, 1, "fifth harmonic"},
+    {"h6", "organ", "", 0, 1, "sixth harmonic"},
+    {"ratio", "fm", "", 1, 8, "modulator frequency over the carrier's"},
+    {"index", "fm", "", 0, 8, "modulation depth"},
+    {"damp", "pluck", "", 0, 1, "how long the string rings"},
+    {"loop", "pluck", "", 0, 1, "1: the string sustains instead of dying away"},
+    {"pitch", "drum", "kick tom", 20, 400, "the drum's settled pitch in Hz"},
+    {"drop", "drum", "kick tom", 0, 600, "Hz above its pitch that the drum starts at"},
+    {"droptime", "drum", "kick tom", 0.002, 0.5, "seconds the pitch takes to fall"},
+    {"body", "drum", "kick tom", 0, 1, "a triangle under the sine, for a harder drum"},
+    {"click", "drum", "kick tom", 0, 1, "the beater's click"},
+    {"drive", "drum", "kick tom snare clap", 0.5, 8, "saturation"},
+    {"tone", "drum", "snare", 60, 1000, "the shell's pitch in Hz"},
+    {"noise", "drum", "snare", 0, 1, "share of snare wires against the shell"},
+    {"colour", "drum", "snare hat open crash clap", 0, 1, "noise colour, dark to bright"},
+    {"metal", "drum", "hat open crash", 0, 1, "share of square-wave metal against noise"},
+    {"f1", "drum", "bell", 100, 4000, "first tone in Hz"},
+    {"f2", "drum", "bell", 100, 4000, "second tone in Hz"},
+};
+
+std::string number(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+bool hasWord(const char* list, const std::string& word) {
+    std::istringstream in(list);
+    for (std::string w; in >> w;)
+        if (w == word) return true;
+    return false;
+}
+
+// A sheet's statements: its words, with comments dropped and indented lines
+// joined to the line above.
 struct Statement {
     int line = 0;
     std::vector<std::string> words;
 };
+
+// A comment is '#' and a blank (or the line's end) after a blank: '#' anywhere
+// else is a sharp, as in 4#:2 or the raised chord #IV.
+void dropComment(std::string& line) {
+    for (size_t i = 0; i < line.size(); ++i) {
+        bool opens = i == 0 || std::isspace(static_cast<unsigned char>(line[i - 1]));
+        bool closes = i + 1 == line.size() || std::isspace(static_cast<unsigned char>(line[i + 1]));
+        if (line[i] == '#' && opens && closes) {
+            line.erase(i);
+            return;
+        }
+    }
+}
+
+std::vector<Statement> splitStatements(const std::string& text) {
+    std::vector<Statement> statements;
+    std::istringstream in(text);
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        dropComment(line);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string x; words >> x;) w.push_back(x);
+        if (w.empty()) continue;
+        if (std::isspace(static_cast<unsigned char>(line[0])) && !statements.empty())
+            statements.back().words.insert(statements.back().words.end(), w.begin(), w.end());
+        else
+            statements.push_back({number, w});
+    }
+    return statements;
+}
 
 bool toInt(const std::string& s, int& v) {
     if (s.empty()) return false;
@@ -141,7 +238,248 @@ const T* named(const std::vector<T>& list, const std::string& name) {
     return nullptr;
 }
 
+// Each step reads one statement into the sheet; on a mistake it returns
+// false and says why in `why`, and the caller adds the line.
+using Words = std::vector<std::string>;
+
+bool readHeader(const Words& w, Sheet& sheet, std::string& why) {
+    const std::string& k = w[0];
+    if (k == "tempo") {
+        if (w.size() != 2 || !toInt(w[1], sheet.tempo) || sheet.tempo < 32 || sheet.tempo > 255)
+            return why = "tempo wants one number from 32 to 255", false;
+    } else if (k == "speed") {
+        if (w.size() < 2 || w.size() > 3 || !toInt(w[1], sheet.speedA) ||
+            !toInt(w.size() == 3 ? w[2] : w[1], sheet.speedB) || sheet.speedA < 2 || sheet.speedA > 31 ||
+            sheet.speedB < 2 || sheet.speedB > 31)
+            return why = "speed wants one or two numbers from 2 to 31", false;
+    } else if (k == "beats") {
+        if (w.size() != 2 || !toInt(w[1], sheet.beats) || (sheet.beats != 3 && sheet.beats != 4))
+            return why = "beats is 3 or 4", false;
+    } else if (k == "key") {
+        if (w.size() != 3 || !pitchClass(w[1], sheet.key)) return why = "key wants a note and a mode", false;
+        int m = 0;
+        while (m < 7 && w[2] != modeNames[m]) ++m;
+        if (m == 7) return why = "unknown mode '" + w[2] + "'", false;
+        sheet.mode = Mode(m);
+    } else if (k == "seed") {
+        int v = 0;
+        if (w.size() != 2 || !toInt(w[1], v) || v < 0) return why = "seed wants a number", false;
+        sheet.seed = uint64_t(v);
+    } else if (k == "gain") {
+        if (w.size() != 2 || !toDouble(w[1], sheet.gain) || sheet.gain < 0.25 || sheet.gain > 4)
+            return why = "gain wants one number from 0.25 to 4", false;
+    } else if (k == "octave") {
+        if (w.size() != 2 || !toInt(w[1], sheet.octave) || sheet.octave < 3 || sheet.octave > 6)
+            return why = "octave is 3 to 6", false;
+    }
+    return true;
+}
+
+bool isHeader(const std::string& k) {
+    return k == "tempo" || k == "speed" || k == "beats" || k == "key" || k == "seed" || k == "octave" || k == "gain";
+}
+
+// name=value, checked against the table: the name must shape this kind and role.
+bool readSoundParam(const std::string& word, Sound& snd, std::string& why) {
+    size_t eq = word.find('=');
+    double v = 0;
+    if (eq == std::string::npos || !toDouble(word.substr(eq + 1), v)) return why = "'" + word + "' is not name=number", false;
+    std::string name = word.substr(0, eq);
+    const SoundParam* p = nullptr;
+    for (const SoundParam& q : params)
+        if (name == q.name) p = &q;
+    bool pitched = snd.kind != "drum";
+    if (!p || !(hasWord(p->kinds, snd.kind) || (pitched && hasWord(p->kinds, "pitched"))))
+        return why = "'" + name + "' is no parameter of a " + snd.kind + " sound", false;
+    if (*p->roles && !hasWord(p->roles, snd.role))
+        return why = "'" + name + "' shapes only " + p->roles + ", not " + snd.role, false;
+    if (v < p->lo || v > p->hi)
+        return why = "'" + word + "' is outside " + number(p->lo) + " to " + number(p->hi), false;
+    if (snd.params.count(name)) return why = "'" + name + "' is set twice", false;
+    snd.params[name] = v;
+    return true;
+}
+
+bool readSound(const Words& w, Sheet& sheet, std::string& why) {
+    if (w.size() < 3) return why = "sound wants a role and a kind", false;
+    Sound snd;
+    snd.role = w[1];
+    snd.kind = w[2];
+    if (!oneOf(snd.role, roles, std::size(roles))) return why = "unknown role '" + snd.role + "'", false;
+    if (!oneOf(snd.kind, kinds, std::size(kinds))) return why = "unknown sound '" + snd.kind + "'", false;
+    for (size_t i = 3; i < w.size(); ++i)
+        if (!readSoundParam(w[i], snd, why)) return false;
+    if (sheet.sound(snd.role)) return why = "a second sound for " + snd.role, false;
+    sheet.sounds.push_back(snd);
+    return true;
+}
+
+bool readChords(const Words& w, Sheet& sheet, std::string& why) {
+    if (w.size() < 3) return why = "chords wants a name and at least one bar", false;
+    Progression p;
+    p.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        std::vector<SheetChord> bar;
+        const std::string& t = w[i];
+        for (size_t start = 0; start <= t.size();) {
+            size_t colon = t.find(':', start);
+            std::string one = t.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+            SheetChord c;
+            if (!parseChord(one, sheet.mode, c)) return why = "'" + one + "' is not a chord", false;
+            bar.push_back(c);
+            if (colon == std::string::npos) break;
+            start = colon + 1;
+        }
+        if (bar.size() > 2) return why = "at most two chords to a bar", false;
+        p.bars.push_back(bar);
+    }
+    sheet.progressions.push_back(p);
+    return true;
+}
+
+// drums, bass, arp and stab: a character a row, whole bars.
+bool readFigure(const Words& w, Sheet& sheet, std::string& why) {
+    const std::string& k = w[0];
+    if (w.size() < 3) return why = k + " wants a name and at least one bar", false;
+    const int rows = sheet.rowsPerBar();
+    const std::string allowed = k == "drums" ? "kKdsSgrfzhHoctTpb.-" : k == "stab" ? "xX.-" : "0123456789e.-x";
+    Figure f;
+    f.name = w[1];
+    bool second = false;
+    for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i] == "+" && k == "drums" && !second) {
+            second = true;
+            continue;
+        }
+        if (int(w[i].size()) != rows)
+            return why = "bar '" + w[i] + "' is not " + std::to_string(rows) + " rows long", false;
+        for (char c : w[i])
+            if (allowed.find(c) == std::string::npos) return why = std::string("'") + c + "' has no meaning in " + k, false;
+        (second ? f.layer : f.bars).push_back(w[i]);
+    }
+    if (f.bars.empty()) return why = k + " wants at least one bar", false;
+    if (second && f.layer.empty()) return why = "nothing after '+'", false;
+    auto& list = k == "drums" ? sheet.drums : k == "bass" ? sheet.basses : k == "arp" ? sheet.arps : sheet.stabs;
+    list.push_back(f);
+    return true;
+}
+
+bool readMelody(const Words& w, Sheet& sheet, std::string& why) {
+    if (w.size() < 3) return why = "melody wants a name and notes", false;
+    Melody m;
+    m.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i) {
+        if (w[i] == "|") continue;
+        SheetNote n;
+        bool hold = false;
+        if (!parseNote(w[i], n, hold)) return why = "'" + w[i] + "' is not a note", false;
+        if (hold) {
+            if (m.notes.empty()) return why = "a hold with nothing to hold", false;
+            m.notes.back().len += n.len;
+        } else {
+            n.row = m.rows;
+            m.notes.push_back(n);
+        }
+        m.rows += n.len;
+    }
+    const int rows = sheet.rowsPerBar();
+    if (m.rows % rows)
+        return why = "melody " + m.name + " is " + std::to_string(m.rows) + " rows, not whole bars of " +
+                     std::to_string(rows),
+               false;
+    sheet.melodies.push_back(m);
+    return true;
+}
+
+// One part setting; false with `why` empty when the setting is unknown.
+bool readPartSetting(const std::string& t, const Sheet& sheet, Part& p, std::string& why) {
+    size_t eq = t.find('=');
+    const bool flag = eq == std::string::npos;
+    std::string key = t.substr(0, eq), value = flag ? "" : t.substr(eq + 1);
+    if (value == "-") value = "";
+    auto refers = [&](std::string& field, bool found) {
+        field = value;
+        return value.empty() || found;
+    };
+    bool ok = true;
+    if (key == "bars") ok = toInt(value, p.bars) && p.bars >= 1 && p.bars <= 64;
+    else if (key == "level") ok = toInt(value, p.level) && p.level >= 0 && p.level <= 64;
+    else if (key == "chords") ok = refers(p.chords, named(sheet.progressions, value)) && !value.empty();
+    else if (key == "drums") ok = refers(p.drums, named(sheet.drums, value));
+    else if (key == "bass") ok = refers(p.bass, named(sheet.basses, value));
+    else if (key == "arp") ok = refers(p.arp, named(sheet.arps, value));
+    else if (key == "stab") ok = refers(p.stab, named(sheet.stabs, value));
+    else if (key == "lead") ok = refers(p.lead, value == "vary" || named(sheet.melodies, value));
+    else if (key == "counter") ok = refers(p.counter, value == "third" || value == "low" || named(sheet.melodies, value));
+    else if (flag && key == "pad") p.pad = true;
+    else if (flag && key == "swell") p.swell = true;
+    else if (flag && key == "fade") p.fade = true;
+    else if (flag && key == "end") p.end = true;
+    else if (flag && key == "nofill") p.fill = false;
+    else if (flag && key == "crash") p.crash = true;
+    else if (flag && key == "echo") p.echo = true;
+    else return why = "unknown part setting '" + t + "'", false;
+    if (!ok) return why = "'" + t + "' names nothing written above it", false;
+    return true;
+}
+
+bool readPart(const Words& w, Sheet& sheet, std::string& why) {
+    if (w.size() < 2) return why = "part wants a name", false;
+    Part p;
+    p.name = w[1];
+    for (size_t i = 2; i < w.size(); ++i)
+        if (!readPartSetting(w[i], sheet, p, why)) return false;
+    if (p.chords.empty()) return why = "part " + p.name + " has no chords", false;
+    if (named(sheet.parts, p.name)) return why = "a second part named " + p.name, false;
+    sheet.parts.push_back(p);
+    return true;
+}
+
+// The form comes last, once every part it names is known.
+bool readForm(const Words& w, Sheet& sheet, std::string& why) {
+    for (size_t i = 1; i < w.size(); ++i) {
+        std::string t = w[i];
+        FormEntry e;
+        size_t caret = t.find('^');
+        if (caret != std::string::npos) {
+            if (!toInt(t.substr(caret + 1), e.lift) || e.lift < -5 || e.lift > 5)
+                return why = "'" + t + "' lifts by -5 to 5 semitones", false;
+            t.erase(caret);
+        }
+        const Part* p = named(sheet.parts, t);
+        if (!p) return why = "no part named '" + t + "'", false;
+        e.part = int(p - sheet.parts.data());
+        sheet.form.push_back(e);
+    }
+    if (sheet.form.empty()) return why = "the form is empty", false;
+    if (sheet.totalBars() % 4)
+        return why = "the form is " + std::to_string(sheet.totalBars()) + " bars, not whole patterns of 4", false;
+    if (!sheet.sound("lead") || !sheet.sound("bass")) return why = "a tune needs a lead and a bass sound", false;
+    return true;
+}
+
+bool readBody(const Words& w, Sheet& sheet, std::string& why) {
+    const std::string& k = w[0];
+    if (k == "sound") return readSound(w, sheet, why);
+    if (k == "chords") return readChords(w, sheet, why);
+    if (k == "drums" || k == "bass" || k == "arp" || k == "stab") return readFigure(w, sheet, why);
+    if (k == "melody") return readMelody(w, sheet, why);
+    if (k == "part") return readPart(w, sheet, why);
+    return why = "unknown word '" + k + "'", false;
+}
+
 }  // namespace
+
+std::string soundParamTable() {
+    std::string out = "| name | sounds | range | meaning |\n|---|---|---|---|\n";
+    for (const SoundParam& p : params) {
+        std::string where = p.kinds;
+        if (*p.roles) where += std::string(": ") + p.roles;
+        out += std::string("| `") + p.name + "` | " + where + " | " + number(p.lo) + "–" + number(p.hi) +
+               " | " + p.meaning + " |\n";
+    }
+    return out;
+}
 
 int modeSemitones(Mode mode, int degree) {
     int o = degree >= 0 ? degree / 7 : -((6 - degree) / 7);
@@ -165,220 +503,26 @@ const Sound* Sheet::sound(const std::string& role) const {
     return nullptr;
 }
 
+// The header first, since figures are checked against the bar length; then
+// everything else in order, and the form once all its parts are known.
 int parseSheet(const std::string& text, Sheet& sheet, std::string& error) {
     sheet = Sheet();
-    std::vector<Statement> statements;
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        size_t hash = line.find('#');
-        // '#' after a note letter or inside a figure is a sharp, not a comment.
-        while (hash != std::string::npos && hash > 0 && !std::isspace(static_cast<unsigned char>(line[hash - 1])))
-            hash = line.find('#', hash + 1);
-        if (hash != std::string::npos) line.erase(hash);
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string x; words >> x;) w.push_back(x);
-        if (w.empty()) continue;
-        // An indented line carries on the statement above it.
-        if (std::isspace(static_cast<unsigned char>(line[0])) && !statements.empty())
-            statements.back().words.insert(statements.back().words.end(), w.begin(), w.end());
-        else
-            statements.push_back({number, w});
-    }
-
-    auto fail = [&](int lineNo, const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
+    const std::vector<Statement> statements = splitStatements(text);
+    auto fail = [&](int line, const std::string& why) {
+        error = "line " + std::to_string(line) + ": " + why;
         return -1;
     };
-
-    // The header first, since figures are checked against the bar length.
+    std::string why;
+    for (const Statement& s : statements)
+        if (!readHeader(s.words, sheet, why)) return fail(s.line, why);
+    std::vector<const Statement*> forms;
     for (const Statement& s : statements) {
-        const auto& w = s.words;
-        const std::string& k = w[0];
-        if (k == "tempo") {
-            if (w.size() != 2 || !toInt(w[1], sheet.tempo) || sheet.tempo < 32 || sheet.tempo > 255)
-                return fail(s.line, "tempo wants one number from 32 to 255");
-        } else if (k == "speed") {
-            if (w.size() < 2 || w.size() > 3 || !toInt(w[1], sheet.speedA) ||
-                !toInt(w.size() == 3 ? w[2] : w[1], sheet.speedB) || sheet.speedA < 2 || sheet.speedA > 31 ||
-                sheet.speedB < 2 || sheet.speedB > 31)
-                return fail(s.line, "speed wants one or two numbers from 2 to 31");
-        } else if (k == "beats") {
-            if (w.size() != 2 || !toInt(w[1], sheet.beats) || (sheet.beats != 3 && sheet.beats != 4))
-                return fail(s.line, "beats is 3 or 4");
-        } else if (k == "key") {
-            if (w.size() != 3 || !pitchClass(w[1], sheet.key)) return fail(s.line, "key wants a note and a mode");
-            int m = 0;
-            while (m < 7 && w[2] != modeNames[m]) ++m;
-            if (m == 7) return fail(s.line, "unknown mode '" + w[2] + "'");
-            sheet.mode = Mode(m);
-        } else if (k == "seed") {
-            int v = 0;
-            if (w.size() != 2 || !toInt(w[1], v) || v < 0) return fail(s.line, "seed wants a number");
-            sheet.seed = uint64_t(v);
-        } else if (k == "gain") {
-            char* end = nullptr;
-            if (w.size() == 2) sheet.gain = std::strtod(w[1].c_str(), &end);
-            if (w.size() != 2 || *end || sheet.gain < 0.25 || sheet.gain > 4)
-                return fail(s.line, "gain wants one number from 0.25 to 4");
-        } else if (k == "octave") {
-            if (w.size() != 2 || !toInt(w[1], sheet.octave) || sheet.octave < 3 || sheet.octave > 6)
-                return fail(s.line, "octave is 3 to 6");
-        }
+        if (isHeader(s.words[0])) continue;
+        if (s.words[0] == "form") forms.push_back(&s);
+        else if (!readBody(s.words, sheet, why)) return fail(s.line, why);
     }
-
-    const int rows = sheet.rowsPerBar();
-    std::vector<std::pair<int, std::vector<std::string>>> formLines;
-    for (const Statement& s : statements) {
-        const auto& w = s.words;
-        const std::string& k = w[0];
-        if (k == "tempo" || k == "speed" || k == "beats" || k == "key" || k == "seed" || k == "octave" || k == "gain")
-            continue;
-        if (k == "sound") {
-            if (w.size() < 3) return fail(s.line, "sound wants a role and a kind");
-            Sound snd;
-            snd.role = w[1];
-            snd.kind = w[2];
-            if (!oneOf(snd.role, roles, std::size(roles))) return fail(s.line, "unknown role '" + snd.role + "'");
-            if (!oneOf(snd.kind, kinds, std::size(kinds))) return fail(s.line, "unknown sound '" + snd.kind + "'");
-            for (size_t i = 3; i < w.size(); ++i) {
-                size_t eq = w[i].find('=');
-                double v = 0;
-                if (eq == std::string::npos || !toDouble(w[i].substr(eq + 1), v))
-                    return fail(s.line, "'" + w[i] + "' is not name=number");
-                snd.params[w[i].substr(0, eq)] = v;
-            }
-            if (sheet.sound(snd.role)) return fail(s.line, "a second sound for " + snd.role);
-            sheet.sounds.push_back(snd);
-        } else if (k == "chords") {
-            if (w.size() < 3) return fail(s.line, "chords wants a name and at least one bar");
-            Progression p;
-            p.name = w[1];
-            for (size_t i = 2; i < w.size(); ++i) {
-                std::vector<SheetChord> bar;
-                std::string t = w[i];
-                for (size_t start = 0; start <= t.size();) {
-                    size_t colon = t.find(':', start);
-                    std::string one = t.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-                    SheetChord c;
-                    if (!parseChord(one, sheet.mode, c)) return fail(s.line, "'" + one + "' is not a chord");
-                    bar.push_back(c);
-                    if (colon == std::string::npos) break;
-                    start = colon + 1;
-                }
-                if (bar.size() > 2) return fail(s.line, "at most two chords to a bar");
-                p.bars.push_back(bar);
-            }
-            sheet.progressions.push_back(p);
-        } else if (k == "drums" || k == "bass" || k == "arp" || k == "stab") {
-            if (w.size() < 3) return fail(s.line, k + " wants a name and at least one bar");
-            const std::string allowed = k == "drums" ? "kKdsSgrfzhHoctTpb.-"
-                                        : k == "stab" ? "xX.-"
-                                                      : "0123456789e.-x";
-            Figure f;
-            f.name = w[1];
-            bool second = false;
-            for (size_t i = 2; i < w.size(); ++i) {
-                if (w[i] == "+" && k == "drums" && !second) {
-                    second = true;
-                    continue;
-                }
-                if (int(w[i].size()) != rows)
-                    return fail(s.line, "bar '" + w[i] + "' is not " + std::to_string(rows) + " rows long");
-                for (char c : w[i])
-                    if (allowed.find(c) == std::string::npos)
-                        return fail(s.line, std::string("'") + c + "' has no meaning in " + k);
-                (second ? f.layer : f.bars).push_back(w[i]);
-            }
-            if (f.bars.empty()) return fail(s.line, k + " wants at least one bar");
-            if (second && f.layer.empty()) return fail(s.line, "nothing after '+'");
-            auto& list = k == "drums" ? sheet.drums : k == "bass" ? sheet.basses : k == "arp" ? sheet.arps : sheet.stabs;
-            list.push_back(f);
-        } else if (k == "melody") {
-            if (w.size() < 3) return fail(s.line, "melody wants a name and notes");
-            Melody m;
-            m.name = w[1];
-            for (size_t i = 2; i < w.size(); ++i) {
-                if (w[i] == "|") continue;
-                SheetNote n;
-                bool hold = false;
-                if (!parseNote(w[i], n, hold)) return fail(s.line, "'" + w[i] + "' is not a note");
-                if (hold) {
-                    if (m.notes.empty()) return fail(s.line, "a hold with nothing to hold");
-                    m.notes.back().len += n.len;
-                } else {
-                    n.row = m.rows;
-                    m.notes.push_back(n);
-                }
-                m.rows += n.len;
-            }
-            if (m.rows % rows) return fail(s.line, "melody " + m.name + " is " + std::to_string(m.rows) +
-                                                       " rows, not whole bars of " + std::to_string(rows));
-            sheet.melodies.push_back(m);
-        } else if (k == "part") {
-            if (w.size() < 2) return fail(s.line, "part wants a name");
-            Part p;
-            p.name = w[1];
-            for (size_t i = 2; i < w.size(); ++i) {
-                const std::string& t = w[i];
-                size_t eq = t.find('=');
-                std::string key = t.substr(0, eq), value = eq == std::string::npos ? "" : t.substr(eq + 1);
-                if (value == "-") value = "";
-                auto need = [&](const std::string& v, bool found) {
-                    return v.empty() || found;
-                };
-                bool ok = true;
-                if (key == "bars") ok = toInt(value, p.bars) && p.bars >= 1 && p.bars <= 64;
-                else if (key == "level") ok = toInt(value, p.level) && p.level >= 0 && p.level <= 64;
-                else if (key == "chords") ok = need(p.chords = value, named(sheet.progressions, value)) && !value.empty();
-                else if (key == "drums") ok = need(p.drums = value, named(sheet.drums, value));
-                else if (key == "bass") ok = need(p.bass = value, named(sheet.basses, value));
-                else if (key == "arp") ok = need(p.arp = value, named(sheet.arps, value));
-                else if (key == "stab") ok = need(p.stab = value, named(sheet.stabs, value));
-                else if (key == "lead") ok = need(p.lead = value, value == "vary" || named(sheet.melodies, value));
-                else if (key == "counter")
-                    ok = need(p.counter = value, value == "third" || value == "low" || named(sheet.melodies, value));
-                else if (key == "pad" && eq == std::string::npos) p.pad = true;
-                else if (key == "swell" && eq == std::string::npos) p.swell = true;
-                else if (key == "fade" && eq == std::string::npos) p.fade = true;
-                else if (key == "end" && eq == std::string::npos) p.end = true;
-                else if (key == "nofill" && eq == std::string::npos) p.fill = false;
-                else if (key == "crash" && eq == std::string::npos) p.crash = true;
-                else if (key == "echo" && eq == std::string::npos) p.echo = true;
-                else return fail(s.line, "unknown part setting '" + t + "'");
-                if (!ok) return fail(s.line, "'" + t + "' names nothing written above it");
-            }
-            if (p.chords.empty()) return fail(s.line, "part " + p.name + " has no chords");
-            if (named(sheet.parts, p.name)) return fail(s.line, "a second part named " + p.name);
-            sheet.parts.push_back(p);
-        } else if (k == "form") {
-            formLines.push_back({s.line, w});
-        } else {
-            return fail(s.line, "unknown word '" + k + "'");
-        }
-    }
-
-    if (formLines.size() != 1) return fail(formLines.empty() ? 1 : formLines[1].first, "a sheet has one form");
-    int formLine = formLines[0].first;
-    for (size_t i = 1; i < formLines[0].second.size(); ++i) {
-        std::string t = formLines[0].second[i];
-        FormEntry e;
-        size_t caret = t.find('^');
-        if (caret != std::string::npos) {
-            if (!toInt(t.substr(caret + 1), e.lift) || e.lift < -5 || e.lift > 5)
-                return fail(formLine, "'" + t + "' lifts by -5 to 5 semitones");
-            t.erase(caret);
-        }
-        const Part* p = named(sheet.parts, t);
-        if (!p) return fail(formLine, "no part named '" + t + "'");
-        e.part = int(p - sheet.parts.data());
-        sheet.form.push_back(e);
-    }
-    if (sheet.form.empty()) return fail(formLine, "the form is empty");
-    if (sheet.totalBars() % 4)
-        return fail(formLine, "the form is " + std::to_string(sheet.totalBars()) + " bars, not whole patterns of 4");
-    if (!sheet.sound("lead") || !sheet.sound("bass")) return fail(formLine, "a tune needs a lead and a bass sound");
+    if (forms.size() != 1) return fail(forms.empty() ? 1 : forms[1]->line, "a sheet has one form");
+    if (!readForm(forms[0]->words, sheet, why)) return fail(forms[0]->line, why);
     return 0;
 }
 

@@ -102,6 +102,9 @@ struct Sheet {
 // message that names the line.
 int parseSheet(const std::string& text, Sheet& sheet, std::string& error);
 
+// The sound parameters every kind takes, as the Markdown table in tunes/README.md.
+std::string soundParamTable();
+
 // Semitones above the tonic of a mode's scale degree (any integer).
 int modeSemitones(Mode mode, int degree);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -344,6 +345,13 @@ TEST(Sheet, BrokenSheetsNameTheirLine) {
         {"seed 3", "seed 3\nrhythm 4", "line 6: unknown word 'rhythm'"},
         {"seed 3", "seed 3\ngain 9", "line 6: gain"},
         {"sound lead pulse width=0.3 vib=4", "sound bass pulse", "a second sound for bass"},
+        {"sound bass saw glide=32", "sound bass saw decy=0.3", "line 7: 'decy' is no parameter of a saw"},
+        {"sound bass saw glide=32", "sound bass saw width=0.3", "line 7: 'width' is no parameter of a saw"},
+        {"sound bass saw glide=32", "sound bass saw glide=32\nsound arp saw glide=9", "line 8: 'glide' shapes only"},
+        {"width=0.3 vib=4", "width=1.5 vib=4", "line 6: 'width=1.5' is outside"},
+        {"width=0.3 vib=4", "width=0.3 vib=4 width=0.2", "line 6: 'width' is set twice"},
+        {"seed 3", "seed 3\nsound kick drum width=0.2", "line 6: 'width' is no parameter of a drum"},
+        {"seed 3", "seed 3\nsound snare drum pitch=60", "line 6: 'pitch' shapes only kick tom"},
     };
     for (const Case& c : cases) {
         std::string text = goodSheet;
@@ -359,6 +367,44 @@ TEST(Sheet, BrokenSheetsNameTheirLine) {
     std::string error;
     EXPECT_LT(parseSheet("", s, error), 0);
     EXPECT_NE(error.find("one form"), std::string::npos) << error;
+}
+
+// A comment is '#' between blanks: raised chords and sharps are no comments.
+TEST(Sheet, CommentsSpareSharps) {
+    struct Case { const char* from; const char* to; int bars; int lastRoot; };
+    const Case cases[] = {
+        {"chords a i IV:VII i7 bVI", "chords a I #IV V I", 4, 0},
+        {"chords a i IV:VII i7 bVI", "chords a i IV:VII i7 bVI # the verse's turn", 4, 8},
+        {"chords a i IV:VII i7 bVI", "chords a i IV:VII i7 bVI #", 4, 8},
+        {"chords a i IV:VII i7 bVI", "chords a i IV:VII #\n  i7 bVI", 4, 8},
+        {"chords a i IV:VII i7 bVI", "chords a i #iv:VII i7 bVI", 4, 8},
+    };
+    for (const Case& c : cases) {
+        std::string text = goodSheet;
+        text.replace(text.find(c.from), std::strlen(c.from), c.to);
+        Sheet s;
+        std::string error;
+        ASSERT_EQ(parseSheet(text, s, error), 0) << c.to << ": " << error;
+        const auto& bars = s.progressions[0].bars;
+        EXPECT_EQ(int(bars.size()), c.bars) << c.to;
+        EXPECT_EQ(bars.back().back().root, c.lastRoot) << c.to;
+    }
+    Sheet s;
+    std::string error;
+    std::string text = goodSheet;
+    text.replace(text.find("i IV:VII"), 8, "I #IV:VII");
+    ASSERT_EQ(parseSheet(text, s, error), 0) << error;
+    EXPECT_EQ(s.progressions[0].bars[1][0].root, 6);  // the dorian fourth raised
+    EXPECT_EQ(s.progressions[0].bars[1][0].tones, (std::vector<int>{0, 4, 7}));
+}
+
+// The README's parameter list is the one the parser enforces.
+TEST(Sheet, ReadmeListsTheSoundParameters) {
+    std::ifstream in(COMPOSE_SHEETS "/README.md");
+    std::stringstream readme;
+    readme << in.rdbuf();
+    EXPECT_NE(readme.str().find(soundParamTable()), std::string::npos)
+        << "tunes/README.md is stale; print the table with compose --sound-params";
 }
 
 TEST(Arranger, SameSheetSameBytesAndTheTunePlaysOnceAndEnds) {
