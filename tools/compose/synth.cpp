@@ -53,159 +53,201 @@ double semitonesAbove(double rate, Format format) {
     return 12.0 * std::log2(rate / (format == Format::mod ? modRate : xmRate));
 }
 
-Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::vector<int>& chord) {
-    Rng rng(seed);
-    // An even cycle (MOD loops are whole words) whose MOD finetune lands
-    // closest to a step, so both formats play in tune.
-    const std::string& k = s.kind;
-    const double extra = 0.0;
+namespace {
+
+// A voice's shape as the sheet gives it, the rest drawn from the seed in a
+// fixed order, so that leaving one parameter out never moves the others.
+struct VoiceShape {
+    double width, sweep, detune, ratio, index, bright, attack, decay, sustain, damp, crush;
+    double h[6];
+    double tint[3], tintPhase[3];
+};
+
+VoiceShape drawShape(const Sound& s, Rng& rng) {
+    VoiceShape v;
+    v.width = param(s, "width", rng, 0.12, 0.5);
+    v.sweep = param(s, "sweep", rng, 0.0, 0.0);
+    v.detune = param(s, "detune", rng, 0.0, 0.0);
+    v.ratio = std::max(1.0, std::round(param(s, "ratio", rng, 1, 4)));
+    v.index = param(s, "index", rng, 0.8, 3.0);
+    v.bright = param(s, "bright", rng, 0.35, 1.0);
+    v.attack = param(s, "attack", rng, 0.0, 0.0);
+    v.decay = param(s, "decay", rng, 0.0, 0.0);
+    v.sustain = param(s, "sustain", rng, 1.0, 1.0);
+    v.damp = param(s, "damp", rng, 0.3, 0.7);
+    v.crush = param(s, "crush", rng, 0, 0);
+    for (double& x : v.h) x = rng.unit();
+    v.h[0] = 1;
+    for (int i = 1; i < 6; ++i) v.h[i] = s.get("h" + std::to_string(i + 1), v.h[i] * v.h[i] * 0.8);
+    // The tune's own tint: low harmonics at seeded strengths and phases, so
+    // that two tunes asking for the same wave still get different ones.
+    double tintAmount = s.get("tint", 0.12 + 0.1 * rng.unit());
+    for (int i = 0; i < 3; ++i) v.tint[i] = tintAmount * (0.3 + rng.unit()), v.tintPhase[i] = rng.unit();
+    return v;
+}
+
+// An even cycle (MOD loops are whole words) whose MOD finetune lands closest
+// to a step, so both formats play in tune.
+int cycleFor(double wantedRate) {
     int c0 = int(std::lround(wantedRate / middleC / 2)) * 2;
     int cycle = c0;
     double best = 1e9;
     for (int c = std::max(8, c0 - 4); c <= c0 + 4; c += 2) {
-        double eighths = semitonesAbove((c + extra) * middleC, Format::mod) * 8;
+        double eighths = semitonesAbove(c * middleC, Format::mod) * 8;
         double err = std::fabs(eighths - std::round(eighths)) + std::fabs(c - c0) * 0.01;
         if (err < best - 1e-9) best = err, cycle = c;
     }
-    const double rate = (cycle + extra) * middleC;
+    return cycle;
+}
 
-    double width = param(s, "width", rng, 0.12, 0.5);
-    double sweep = param(s, "sweep", rng, 0.0, 0.0);
-    double detune = param(s, "detune", rng, 0.0, 0.0);
-    double ratio = std::max(1.0, std::round(param(s, "ratio", rng, 1, 4)));
-    double index = param(s, "index", rng, 0.8, 3.0);
-    double bright = param(s, "bright", rng, 0.35, 1.0);
-    double attack = param(s, "attack", rng, 0.0, 0.0);
-    double decay = param(s, "decay", rng, 0.0, 0.0);
-    double sustain = param(s, "sustain", rng, 1.0, 1.0);
-    double damp = param(s, "damp", rng, 0.3, 0.7);
-    double crush = param(s, "crush", rng, 0, 0);
-    double h[6];
-    for (double& x : h) x = rng.unit();
-    h[0] = 1;
-    for (int i = 1; i < 6; ++i) h[i] = s.get("h" + std::to_string(i + 1), h[i] * h[i] * 0.8);
-    // The tune's own tint: low harmonics at seeded strengths and phases, so
-    // that two tunes asking for the same wave still get different ones.
-    double tint[3], tintPhase[3];
-    double tintAmount = s.get("tint", 0.12 + 0.1 * rng.unit());
-    for (int i = 0; i < 3; ++i) tint[i] = tintAmount * (0.3 + rng.unit()), tintPhase[i] = rng.unit();
+// Where the sample's parts lie: a head for the attack and decay, then a loop
+// of one cycle, or of enough cycles for a sweep, a beat or a chord.
+struct VoiceLayout {
+    int cycle = 0, loopCycles = 1, loopLen = 0, head = 0, n = 0;
+    double rate = 0;
+    std::vector<int> ratios;  // a chord's tones over its root's cycles
+};
 
-    // How many cycles the loop spans: one, or enough for a sweep, a beat or a chord.
-    int loopCycles = 1;
-    std::vector<int> ratios;
-    if (k == "chord") {
-        ratios = chordRatios(chord);
-        loopCycles = ratios[0];
-    } else if (sweep > 0 || detune > 0) {
-        loopCycles = int(param(s, "cycles", rng, 48, 48));
-    } else if (k == "noise") {
-        loopCycles = 64;
+VoiceLayout layOut(const Sound& s, const VoiceShape& v, double wantedRate, Rng& rng, const std::vector<int>& chord) {
+    VoiceLayout l;
+    l.cycle = cycleFor(wantedRate);
+    l.rate = l.cycle * middleC;
+    if (s.kind == "chord") {
+        l.ratios = chordRatios(chord);
+        l.loopCycles = l.ratios[0];
+    } else if (v.sweep > 0 || v.detune > 0) {
+        l.loopCycles = int(param(s, "cycles", rng, 48, 48));
+    } else if (s.kind == "noise") {
+        l.loopCycles = 64;
     }
-    const int loopLen = loopCycles * cycle;
-    const bool pluck = k == "pluck";
-    double headSeconds = attack + decay * 3;
-    if (pluck) headSeconds = std::max(headSeconds, 0.05 + damp * 0.9);
-    int head = int(std::ceil(headSeconds * rate / loopLen)) * loopLen;
-    int n = head + loopLen;
+    l.loopLen = l.loopCycles * l.cycle;
+    double headSeconds = v.attack + v.decay * 3;
+    if (s.kind == "pluck") headSeconds = std::max(headSeconds, 0.05 + v.damp * 0.9);
+    l.head = int(std::ceil(headSeconds * l.rate / l.loopLen)) * l.loopLen;
+    l.n = l.head + l.loopLen;
+    return l;
+}
 
-    std::vector<double> v(static_cast<size_t>(n));
-    std::vector<double> noiseLoop(static_cast<size_t>(loopLen));
+// Karplus-Strong: a burst of noise circulating through an averaging delay.
+void pluckString(std::vector<double>& out, const VoiceShape& v, const VoiceLayout& l, Rng& rng) {
+    std::vector<double> line(static_cast<size_t>(l.cycle));
+    double lp = 0;
+    for (double& x : line) {
+        lp += v.bright * (rng.unit() * 2 - 1 - lp);
+        x = lp;
+    }
+    double keep = 0.5 + 0.5 * (0.992 + 0.0075 * v.damp);
+    for (int i = 0; i < l.n; ++i) {
+        size_t j = size_t(i % l.cycle);
+        double next = line[(j + 1) % size_t(l.cycle)];
+        out[size_t(i)] = line[j];
+        line[j] = keep * line[j] + (1 - keep) * next;
+    }
+}
+
+// One sample of a periodic kind, before filtering and the envelope.
+double waveAt(const std::string& k, const VoiceShape& v, const VoiceLayout& l, const std::vector<double>& noiseLoop, int i) {
+    int cyc = i / l.cycle;
+    double p = double(i % l.cycle) / l.cycle;
+    double lfo = std::cos(2 * pi * double(cyc % l.loopCycles) / l.loopCycles);
+    // A second wave one cycle faster over the loop, beating against the first.
+    double beat = std::fmod(double(i % l.loopLen) * (l.loopCycles + 1) / l.loopLen, 1.0);
+    double x = 0;
+    if (k == "pulse") {
+        x = pulse(p, std::clamp(v.width + v.sweep * lfo, 0.03, 0.97));
+    } else if (k == "saw") {
+        x = saw(p);
+        if (v.detune > 0) x += v.detune * saw(beat);
+    } else if (k == "triangle") {
+        x = triangle(p);
+        if (v.detune > 0) x += v.detune * triangle(beat);
+    } else if (k == "sine") {
+        x = std::sin(2 * pi * p) + v.h[1] * 0.5 * std::sin(4 * pi * p);
+    } else if (k == "organ") {
+        for (int j = 0; j < 6; ++j) x += v.h[j] * std::sin(2 * pi * (j + 1) * p) / (1 + j * 0.3);
+    } else if (k == "fm") {
+        double t = double(i) / l.rate;
+        double idx = v.index * (i < l.head && v.decay > 0 ? (0.35 + 0.65 * std::exp(-t / v.decay)) : 0.35);
+        if (v.decay <= 0) idx = v.index;
+        x = std::sin(2 * pi * p + idx * std::sin(2 * pi * v.ratio * p));
+    } else if (k == "noise") {
+        x = noiseLoop[size_t(i % l.loopLen)];
+    } else if (k == "chord") {
+        double q = double(i % l.loopLen) / l.loopLen;
+        for (int r : l.ratios) {
+            double ph = std::fmod(q * r, 1.0);
+            x += v.width < 0.3 ? triangle(ph) : v.width < 0.45 ? saw(ph) : pulse(ph, v.width);
+        }
+    }
+    if (k != "noise" && k != "chord")
+        for (int j = 0; j < 3; ++j) x += v.tint[j] * std::sin(2 * pi * ((j + 2) * p + v.tintPhase[j]));
+    return x;
+}
+
+// Brightness: a one-pole low-pass that has settled before the loop starts.
+void brighten(std::vector<double>& v, double bright, const VoiceLayout& l) {
+    double a = 0.03 + 0.97 * bright * bright;
+    double y = 0;
+    for (int pass = 0; pass < 3; ++pass)
+        for (int i = l.head; i < l.n; ++i) y += a * (v[size_t(i)] - y);
+    std::vector<double> loop(v.begin() + l.head, v.end());
+    double yl = y;
+    for (int i = 0; i < l.loopLen; ++i) loop[size_t(i)] = yl += a * (loop[size_t(i)] - yl);
+    y = 0;
+    for (int i = 0; i < l.head; ++i) v[size_t(i)] = y += a * (v[size_t(i)] - y);
+    std::copy(loop.begin(), loop.end(), v.begin() + l.head);
+}
+
+// The amplitude shape: an attack, a decay to the sustained level, which loops.
+void shapeAmplitude(std::vector<double>& out, const VoiceShape& v, const VoiceLayout& l, bool pluck) {
+    for (int i = 0; i < l.head; ++i) {
+        double t = double(i) / l.rate;
+        double a = v.attack > 0 && t < v.attack ? t / v.attack : 1.0;
+        double d = v.decay > 0 ? v.sustain + (1 - v.sustain) * std::exp(-std::max(0.0, t - v.attack) / v.decay) : 1.0;
+        if (pluck) d = 1.0;
+        out[size_t(i)] *= a * d;
+    }
+    if (!pluck && v.decay > 0)
+        for (int i = l.head; i < l.n; ++i)
+            out[size_t(i)] *= v.sustain + (1 - v.sustain) * std::exp(-(l.head / l.rate - v.attack) / v.decay);
+}
+
+}  // namespace
+
+Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::vector<int>& chord) {
+    Rng rng(seed);
+    const VoiceShape shape = drawShape(s, rng);
+    const VoiceLayout l = layOut(s, shape, wantedRate, rng, chord);
+    const bool pluck = s.kind == "pluck";
+
+    std::vector<double> v(static_cast<size_t>(l.n));
+    std::vector<double> noiseLoop(static_cast<size_t>(l.loopLen));
     for (double& x : noiseLoop) x = rng.unit() * 2 - 1;
     if (pluck) {
-        // Karplus-Strong: a burst of noise circulating through an averaging delay.
-        std::vector<double> line(static_cast<size_t>(cycle));
-        double lp = 0;
-        for (double& x : line) {
-            lp += bright * (rng.unit() * 2 - 1 - lp);
-            x = lp;
-        }
-        double keep = 0.5 + 0.5 * (0.992 + 0.0075 * damp);
-        for (int i = 0; i < n; ++i) {
-            size_t j = size_t(i % cycle);
-            double next = line[(j + 1) % size_t(cycle)];
-            v[size_t(i)] = line[j];
-            line[j] = keep * line[j] + (1 - keep) * next;
-        }
+        pluckString(v, shape, l, rng);
     } else {
-        for (int i = 0; i < n; ++i) {
-            int cyc = i / cycle;
-            double p = double(i % cycle) / cycle;
-            double lfo = std::cos(2 * pi * double(cyc % loopCycles) / loopCycles);
-            double x = 0;
-            if (k == "pulse") {
-                x = pulse(p, std::clamp(width + sweep * lfo, 0.03, 0.97));
-            } else if (k == "saw") {
-                x = saw(p);
-                if (detune > 0) x += detune * saw(std::fmod(double(i % loopLen) * (loopCycles + 1) / loopLen, 1.0));
-            } else if (k == "triangle") {
-                x = triangle(p);
-                if (detune > 0) x += detune * triangle(std::fmod(double(i % loopLen) * (loopCycles + 1) / loopLen, 1.0));
-            } else if (k == "sine") {
-                x = std::sin(2 * pi * p) + h[1] * 0.5 * std::sin(4 * pi * p);
-            } else if (k == "organ") {
-                for (int j = 0; j < 6; ++j) x += h[j] * std::sin(2 * pi * (j + 1) * p) / (1 + j * 0.3);
-            } else if (k == "fm") {
-                double t = double(i) / rate;
-                double idx = index * (i < head && decay > 0 ? (0.35 + 0.65 * std::exp(-t / decay)) : 0.35);
-                if (decay <= 0) idx = index;
-                x = std::sin(2 * pi * p + idx * std::sin(2 * pi * ratio * p));
-            } else if (k == "noise") {
-                x = noiseLoop[size_t(i % loopLen)];
-            } else if (k == "chord") {
-                double q = double(i % loopLen) / loopLen;
-                for (int r : ratios) {
-                    double ph = std::fmod(q * r, 1.0);
-                    x += width < 0.3 ? triangle(ph) : width < 0.45 ? saw(ph) : pulse(ph, width);
-                }
-            }
-            if (k != "noise" && k != "chord")
-                for (int j = 0; j < 3; ++j) x += tint[j] * std::sin(2 * pi * ((j + 2) * p + tintPhase[j]));
-            v[size_t(i)] = x;
-        }
+        for (int i = 0; i < l.n; ++i) v[size_t(i)] = waveAt(s.kind, shape, l, noiseLoop, i);
+        if (shape.bright < 0.999) brighten(v, shape.bright, l);
     }
-
-    // Brightness: a one-pole low-pass that has settled before the loop starts.
-    if (bright < 0.999 && !pluck) {
-        double a = 0.03 + 0.97 * bright * bright;
-        double y = 0;
-        for (int pass = 0; pass < 3; ++pass)
-            for (int i = head; i < n; ++i) y += a * (v[size_t(i)] - y);
-        std::vector<double> loop(v.begin() + head, v.end());
-        double yl = y;
-        for (int i = 0; i < loopLen; ++i) loop[size_t(i)] = yl += a * (loop[size_t(i)] - yl);
-        y = 0;
-        for (int i = 0; i < head; ++i) v[size_t(i)] = y += a * (v[size_t(i)] - y);
-        std::copy(loop.begin(), loop.end(), v.begin() + head);
-    }
-    if (crush > 0) {
-        double steps = std::max(2.0, crush);
+    if (shape.crush > 0) {
+        double steps = std::max(2.0, shape.crush);
         normalise(v, 1.0);
         for (double& x : v) x = std::round(x * steps) / steps;
     }
-    // The amplitude shape: an attack, a decay to the sustained level, which loops.
-    for (int i = 0; i < head; ++i) {
-        double t = double(i) / rate;
-        double a = attack > 0 && t < attack ? t / attack : 1.0;
-        double d = decay > 0 ? sustain + (1 - sustain) * std::exp(-std::max(0.0, t - attack) / decay) : 1.0;
-        if (pluck) d = 1.0;
-        v[size_t(i)] *= a * d;
-    }
-    if (!pluck && decay > 0)
-        for (int i = head; i < n; ++i) v[size_t(i)] *= sustain + (1 - sustain) * std::exp(-(head / rate - attack) / decay);
+    shapeAmplitude(v, shape, l, pluck);
     normalise(v, 0.95);
 
     Sample out;
     for (double x : v) out.data.push_back(toSample(x));
-    out.rate = rate;
-    bool oneShot = pluck && s.get("loop", 0) == 0;
-    if (oneShot) {
+    out.rate = l.rate;
+    if (pluck && s.get("loop", 0) == 0) {
         // Fade the tail so the string ends without a click.
-        int fade = std::min(n, int(rate * 0.02));
+        int fade = std::min(l.n, int(l.rate * 0.02));
         for (int i = 0; i < fade; ++i)
-            out.data[size_t(n - 1 - i)] = int16_t(out.data[size_t(n - 1 - i)] * double(i) / fade);
+            out.data[size_t(l.n - 1 - i)] = int16_t(out.data[size_t(l.n - 1 - i)] * double(i) / fade);
     } else {
-        out.loopStart = head;
-        out.loopLength = loopLen;
+        out.loopStart = l.head;
+        out.loopLength = l.loopLen;
     }
     return out;
 }
