@@ -24,6 +24,7 @@ Arranger::Arranger(const Sheet& s, Format f, const std::string& title) : sheet(s
     }
     rpb = sheet.rowsPerBar();
     totalRows = sheet.totalBars() * rpb;
+    songEnd = totalRows;
     timeline.assign(size_t(totalRows) * song.channels, Cell());
     owner.assign(size_t(totalRows) * song.channels, -1);
     leadTonic = 12 * sheet.octave + sheet.key;
@@ -37,10 +38,16 @@ Cell& Arranger::at(int row, int channel) { return timeline[size_t(row) * song.ch
 
 int Arranger::semis(int degree) const { return modeSemitones(sheet.mode, degree); }
 
-int Arranger::trackerNote(int ins, int midi) const {
+int Arranger::trackerNote(int ins, int midi) {
     int n = midi - 11;
     if (mod) {
         n += song.instruments[size_t(ins - 1)].sample.relativeNote;
+        if ((n < 37 || n > 72) && !foldWarned[size_t(ins - 1)]) {
+            // A MOD plays three octaves; a line that leaves them is folded back, out of its shape.
+            foldWarned[size_t(ins - 1)] = true;
+            warnings.push_back("the " + song.instruments[size_t(ins - 1)].name +
+                               " leaves a MOD's three octaves and is folded back into them");
+        }
         while (n < 37) n += 12;
         while (n > 72) n -= 12;
     } else {
@@ -99,6 +106,7 @@ int Arranger::addInstrument(const std::string& name, Sample sample, double gain,
     gain *= sheet.gain;
     volume = int(std::lround(volume * gain));
     gains.push_back(gain);
+    foldWarned.push_back(false);
     ins.name = name;
     double semisOff = semitonesAbove(sample.rate, song.format);
     sample.relativeNote = int(std::lround(semisOff));
@@ -148,6 +156,7 @@ void Arranger::setUpSounds() {
             for (const auto& b : f.layer)
                 for (char c : b) used[uint8_t(c)] = true;
         }
+    usesToms = used['t'] || used['T'];
     insKick = drum("kick", 64, 128);
     insSnare = drum("snare", 58, 120);
     insHat = drum("hat", 34, 160);
@@ -236,7 +245,7 @@ double Arranger::dynamics(int row) const {
     int start = (bar - bars[size_t(bar)].inPart) * rpb;
     double pos = double(row - start) / (p.bars * rpb);
     if (p.swell) level *= 0.45 + 0.55 * pos;
-    if (p.fade) level *= 1.0 - 0.6 * pos;
+    if (p.fade) level *= 1.0 - (p.ending == "fade" ? 0.85 : 0.6) * pos;
     return level;
 }
 
@@ -247,28 +256,7 @@ int Arranger::accent(int row) const {
 }
 
 // A chord-relative figure character as semitones above the chord root.
-int Arranger::figureSemis(char c, const SheetChord& chord) const {
-    auto tone = [&](size_t i, int fallback) { return i < chord.tones.size() ? chord.tones[i] : fallback; };
-    // Scale steps above the chord root where the root is in the mode.
-    auto step = [&](int n, int fallback) {
-        for (int d = 0; d < 7; ++d)
-            if (fold(semis(d)) == fold(chord.root)) return fold(semis(d + n) - semis(d));
-        return fallback;
-    };
-    switch (c) {
-    case '0': return -12;
-    case '1': return 0;
-    case '2': return step(1, 2);
-    case '3': return tone(1, 4);
-    case '4': return step(3, 5);
-    case '5': return tone(2, 7);
-    case '6': return step(5, 9);
-    case '7': return chord.tones.size() > 3 && chord.tones[3] < 12 ? chord.tones[3] : step(6, 10);
-    case '8': return 12;
-    case '9': return 12 + step(1, 2);
-    default: return 0;
-    }
-}
+int Arranger::figureSemis(char c, const SheetChord& chord) const { return figureSemitones(c, chord, sheet.mode); }
 
 int Arranger::rootNear(int root, int center) const {
     int r = center - 5 + fold(root + sheet.key - (center - 5));
@@ -277,8 +265,11 @@ int Arranger::rootNear(int root, int center) const {
 
 }  // namespace detail
 
-Song arrange(const Sheet& sheet, Format format, const std::string& title) {
-    return detail::Arranger(sheet, format, title).run();
+Song arrange(const Sheet& sheet, Format format, const std::string& title, std::vector<std::string>* warnings) {
+    detail::Arranger a(sheet, format, title);
+    Song song = a.run();
+    if (warnings) *warnings = a.warnings;
+    return song;
 }
 
 }  // namespace compose

@@ -6,10 +6,13 @@
 #include "song.h"
 
 #include <string>
+#include <vector>
 
 namespace compose {
 
 // A MOD needs four beats to the bar (its patterns are 64 rows); the caller checks.
-Song arrange(const Sheet& sheet, Format format, const std::string& title);
+// What the arranger had to change (notes folded into a MOD's octaves) lands in `warnings`.
+Song arrange(const Sheet& sheet, Format format, const std::string& title,
+             std::vector<std::string>* warnings = nullptr);
 
 }  // namespace compose

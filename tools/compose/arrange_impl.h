@@ -3,6 +3,7 @@
 #pragma once
 
 #include "arrange.h"
+#include "harmony.h"
 #include "rng.h"
 #include "synth.h"
 
@@ -23,10 +24,16 @@ struct ChordVoices {
     int pad = 0, stab = 0;
 };
 
+// A lead note as it was laid on the timeline, for the lines that follow it.
+struct LaidNote {
+    int row, len, midi, lift;
+};
+
 class Arranger {
 public:
     Arranger(const Sheet& sheet, Format format, const std::string& title);
     Song run();
+    std::vector<std::string> warnings;
 
 private:
     const Sheet& sheet;
@@ -35,6 +42,7 @@ private:
     bool mod = true;
     int rpb = 16;
     int totalRows = 0;
+    int songEnd = 0;  // the row after the last one played
     std::vector<Cell> timeline;
     std::vector<int> owner;
     std::vector<BarInfo> bars;
@@ -48,11 +56,13 @@ private:
     int insKick = 0, insSnare = 0, insHat = 0, insOpen = 0, insCrash = 0, insTom = 0, insClap = 0, insBell = 0;
     int insBass = 0, insLead = 0, insArp = 0, insCounter = 0, insPad = 0;
     std::map<std::string, ChordVoices> chordIns;
-    std::vector<double> gains;  // per instrument: its sound's loudness and the sheet's gain
+    std::vector<double> gains;
+    std::vector<bool> foldWarned;
+    bool usesToms = false;  // the tune's own figures play toms  // per instrument: its sound's loudness and the sheet's gain
 
     Cell& at(int row, int channel);
     int semis(int degree) const;
-    int trackerNote(int ins, int midi) const;
+    int trackerNote(int ins, int midi);
     void put(int row, int c, int ins, int midi, int volume, int fx = 0, int param = 0, int prio = normal);
     void effect(int row, int c, int fx, int param);
     void release(int row, int c);
@@ -67,17 +77,21 @@ private:
     double dynamics(int row) const;
     int accent(int row) const;
     int figureSemis(char c, const SheetChord& chord) const;
+    std::vector<int> phraseLevels(const Melody& m, int shift) const;
+    const std::string& ending() const;
     int rootNear(int root, int center) const;
     const Figure* figure(const std::vector<Figure>& list, const std::string& name) const;
     const Melody* melody(const std::string& name) const;
 
     void writeDrums();
-    void writeFill(int bar, int style);
+    int fillSpan(int variant) const;
+    void writeFill(int bar, const std::string& groove, int variant);
     void writeBass();
     void writeHarmony();
     void writeLead();
-    void writeMelody(const Melody& m, int bar0, int bars, int c, int ins, int volume, int shift, bool vary,
-                     int delayRows);
+    std::vector<LaidNote> writeMelody(const Melody& m, int bar0, int bars, int c, int ins, int volume, int shift,
+                                      bool vary, int delayRows);
+    void writeThird(const std::vector<LaidNote>& lead, int volume);
     void writeEnding();
     void writeDynamics();
     void writeGlobal();

@@ -1,5 +1,6 @@
 // compose: writes one tune from its lead sheet, or the disk's whole set.
 #include "arrange.h"
+#include "harmony.h"
 #include "sheet.h"
 
 #include "../../src/library/roster.h"
@@ -53,7 +54,15 @@ int build(const std::string& sheetPath, Format format, const std::string& title,
         std::fprintf(stderr, "%s: %.0f s long; a bundled tune plays 90 to 170 s\n", sheetPath.c_str(), seconds);
         return 1;
     }
-    song = arrange(sheet, format, title);
+    // Warnings leave the tune as written; the sheet's author decides.
+    HarmonyReport harmony = checkHarmony(sheet);
+    for (const std::string& w : harmony.warnings) std::fprintf(stderr, "%s: warning: %s\n", sheetPath.c_str(), w.c_str());
+    if (harmony.clashes)
+        std::fprintf(stderr, "%s: warning: the lead clashes on %d of its %d beats\n", sheetPath.c_str(), harmony.clashes,
+                     harmony.beats);
+    std::vector<std::string> warnings;
+    song = arrange(sheet, format, title, &warnings);
+    for (const std::string& w : warnings) std::fprintf(stderr, "%s: warning: %s\n", sheetPath.c_str(), w.c_str());
     return 0;
 }
 

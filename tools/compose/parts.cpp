@@ -23,8 +23,17 @@ const Melody* Arranger::melody(const std::string& name) const {
     return nullptr;
 }
 
+namespace {
+bool kickOrSnare(char c) { return std::string("kKdsSgzrfp").find(c) != std::string::npos; }
+}  // namespace
+
+// How many rows a fill variant of this tune takes at the end of its bar.
+int Arranger::fillSpan(int variant) const {
+    Rng f(sheet.seed * 2654435761ull + uint64_t(variant) * 97 + 5);
+    return 4 * (rpb == 12 ? f.range(1, 2) : f.range(1, 3));
+}
+
 void Arranger::writeDrums() {
-    const int fillA = rng.below(4), fillB = (fillA + 1 + rng.below(3)) % 4;
     int fills = 0;
     const int dropParam = mod ? 0x0C : 0x12;
     for (int bar = 0; bar < int(bars.size()); ++bar) {
@@ -40,12 +49,13 @@ void Arranger::writeDrums() {
         bool last = info.inPart == p.bars - 1;
         bool more = bar + 1 < int(bars.size());
         bool fill = p.fill && last && more;
-        if (fill) writeFill(bar, fills++ % 2 ? fillB : fillA);
         const std::string& main = f->bars[size_t(info.inPart) % f->bars.size()];
         const std::string* layer = f->layer.empty() ? nullptr : &f->layer[size_t(info.inPart) % f->layer.size()];
+        int variant = fills % 2, span = fill ? fillSpan(variant) : 0;
+        if (fill) ++fills;
         for (int r = 0; r < rpb; ++r) {
-            if (fill && r >= rpb / 2) break;
             int row = row0 + r;
+            bool inFill = r >= rpb - span;
             double dyn = dynamics(row);
             auto hit = [&](char c, int channel, int prio) {
                 int jitter = rng.range(-2, 2);
@@ -71,45 +81,56 @@ void Arranger::writeDrums() {
                 default: break;
                 }
             };
-            hit(main[size_t(r)], ch.drums, normal);
-            if (layer) {
+            // Inside a fill the groove keeps its kicks and snares and drops the rest.
+            char m = main[size_t(r)];
+            if (!inFill || kickOrSnare(m)) hit(m, ch.drums, normal);
+            if (layer && !inFill) {
                 char c = (*layer)[size_t(r)];
                 if (mod) {
-                    char m = main[size_t(r)];
                     if (m == '.' || m == '-') hit(c, ch.drums, low);
                 } else {
                     hit(c, ch.layer, normal);
                 }
             }
         }
+        if (fill) writeFill(bar, main, variant);
     }
 }
 
-// The second half of a part's last bar: a roll, toms, a retriggered snare or a syncopation.
-void Arranger::writeFill(int bar, int style) {
-    int row0 = bar * rpb + rpb / 2, n = rpb / 2;
+// The end of a part's last bar: the tune's own groove with hits added between
+// its kicks and snares, toms if the tune has them, rising to the next part.
+void Arranger::writeFill(int bar, const std::string& groove, int variant) {
+    Rng f(sheet.seed * 2654435761ull + uint64_t(variant) * 97 + 5);
+    int span = fillSpan(variant);
+    f.next();  // the span's own draw
+    bool toms = insTom && (usesToms || f.chance(35));
+    int first = rpb - span, row0 = bar * rpb;
+    std::vector<int> free;
+    for (int r = first; r < rpb; ++r)
+        if (!kickOrSnare(groove[size_t(r)]) && (r % 2 == 0 || f.chance(30))) free.push_back(r);
+    int adds = std::min<int>(int(free.size()), f.range(2, 1 + span / 2));
+    for (int i = int(free.size()) - 1; i > 0; --i) std::swap(free[size_t(i)], free[size_t(f.below(i + 1))]);
+    free.resize(size_t(adds));
+    std::sort(free.begin(), free.end());
+    int tomNote = 79 + f.range(0, 3);
     const int dropParam = mod ? 0x06 : 0x09;
-    for (int i = 0; i < n; ++i) {
-        int row = row0 + i;
+    bool kicks = f.chance(40), roll = f.chance(30);
+    for (size_t i = 0; i < free.size(); ++i) {
+        int r = free[i], row = row0 + r;
         double dyn = dynamics(row);
-        int v = int((34 + 30 * i / std::max(1, n - 1)) * dyn);
-        switch (style) {
-        case 0:
-            put(row, ch.drums, i == 0 ? insKick : insSnare, 72, v, 0, 0, high);
-            break;
-        case 1:
-            if (i % 2 == 0) put(row, ch.drums, insTom, 79 - 2 * i, v, 2, dropParam, high);
-            break;
-        case 2:
-            if (i % 2 == 0) put(row, ch.drums, insSnare, 72, v, 0xE, 0x90 | std::max(1, sheet.speedA / 3), high);
-            break;
-        default:
-            if (i % 3 != 1) put(row, ch.drums, i % 3 ? insSnare : insKick, 72, v, 0, 0, high);
-            break;
+        int v = int((36 + 26 * (r - first) / std::max(1, span - 1)) * dyn);
+        bool lastHit = i + 1 == free.size();
+        if (toms) {
+            put(row, ch.drums, insTom, tomNote, v, 2, dropParam, high);
+            tomNote -= f.range(2, 4);
+        } else if (kicks && r % 4 == 2 && !lastHit) {
+            put(row, ch.drums, insKick, 72, v, 0, 0, high);
+        } else if (roll && lastHit) {
+            put(row, ch.drums, insSnare, 72, v, 0xE, 0x90 | std::max(1, sheet.speedA / 3), high);
+        } else {
+            put(row, ch.drums, insSnare, 72, std::max(int(20 * dyn), v - (r % 2 ? 14 : 0)), 0, 0, high);
         }
     }
-    if (!mod)
-        for (int i = 0; i < n; ++i) owner[size_t(row0 + i) * song.channels + ch.layer] = high;
 }
 
 void Arranger::writeBass() {
@@ -213,8 +234,39 @@ void Arranger::writeHarmony() {
     }
 }
 
-void Arranger::writeMelody(const Melody& m, int bar0, int barCount, int c, int ins, int volume, int shift,
-                           bool vary, int delayRows) {
+// Loudness of each note from the phrase it sits in: the peak of each two-bar
+// phrase and the downbeats lean in, short off-beat notes fall back, and a
+// seeded touch keeps repeats from sounding stamped.
+std::vector<int> Arranger::phraseLevels(const Melody& m, int shift) const {
+    Rng r(sheet.seed * 131 + uint64_t(m.line) * 7 + uint64_t(shift + 16));
+    std::vector<int> out(m.notes.size(), 0);
+    int phrase = 2 * rpb;
+    std::vector<int> peak(size_t(m.rows / phrase + 1), -1000);
+    auto pitch = [&](const SheetNote& n) { return semis(n.degree + 7 * n.octave) + n.accidental; };
+    for (const SheetNote& n : m.notes)
+        if (!n.rest) peak[size_t(n.row / phrase)] = std::max(peak[size_t(n.row / phrase)], pitch(n));
+    int prev = -1000;
+    for (size_t i = 0; i < m.notes.size(); ++i) {
+        const SheetNote& n = m.notes[i];
+        if (n.rest) continue;
+        int p = pitch(n), pos = n.row % rpb;
+        int level = 50 + r.range(-3, 3);
+        if (pos == 0) level += 6;
+        else if (pos % 4 == 0) level += 3;
+        else if (n.early || n.len > 4 - pos % 4) level += 4;  // a syncopation is pushed
+        else if (n.len <= 1) level -= 4;
+        if (n.len >= 4) level += 2;
+        if (p > prev) level += 1;
+        if (p == peak[size_t(n.row / phrase)]) level += 7;
+        if (n.accent) level = 63;
+        out[i] = std::clamp(level, 30, 63);
+        prev = p;
+    }
+    return out;
+}
+
+std::vector<LaidNote> Arranger::writeMelody(const Melody& m, int bar0, int barCount, int c, int ins, int volume,
+                                            int shift, bool vary, int delayRows) {
     const Sound* s = ins == insLead ? sheet.sound("lead") : sheet.sound("counter");
     int glide = int(s ? s->get("glide", 0x18) : 0x18);
     int vib = int(s ? s->get("vib", 0) : 0);
@@ -222,9 +274,15 @@ void Arranger::writeMelody(const Melody& m, int bar0, int barCount, int c, int i
     int start = bar0 * rpb, end = (bar0 + barCount) * rpb;
     int lift = liftAt(bar0);
     const int varyShift[4] = {-2, 0, -3, 1};
+    std::vector<int> levels = phraseLevels(m, shift);
+    // Loud sounds are scaled down as a whole rather than clipped at the top, so accents stay accents.
+    double typical = 54 * volume / 56.0 * gains[size_t(ins - 1)];
+    double squeeze = typical > 58 ? 58 / typical : 1.0;
+    std::vector<LaidNote> laid;
     int prevMidi = -1;
     for (int pass = 0; start + pass * m.rows < end; ++pass) {
-        for (const SheetNote& n : m.notes) {
+        for (size_t i = 0; i < m.notes.size(); ++i) {
+            const SheetNote& n = m.notes[i];
             int row = start + pass * m.rows + n.row + delayRows;
             if (row >= end || row >= totalRows) break;
             int len = std::min(n.len, end - row);
@@ -235,14 +293,13 @@ void Arranger::writeMelody(const Melody& m, int bar0, int barCount, int c, int i
             int degree = n.degree + 7 * n.octave + shift;
             int acc = n.accidental;
             if (vary) {
-                // The verse's line: the hook's rhythm, moved and settled on the chord.
+                // The verse's line: the hook's rhythm, moved and settled on the chord of the beat it reaches.
                 degree += varyShift[(n.row / rpb + pass) % 4];
-                const SheetChord& chord = chordAt(row);
-                if ((row % 4) == 0 || len >= 4) {
+                int beat = (row + 3) / 4 * 4;
+                const SheetChord& chord = chordAt(std::min(beat, totalRows - 1));
+                if (beat < row + len) {
                     for (int d : {0, -1, 1, -2, 2}) {
-                        int pc = fold(semis(degree + d) - chord.root);
-                        if (std::find(chord.tones.begin(), chord.tones.end(), pc) != chord.tones.end() ||
-                            std::find(chord.tones.begin(), chord.tones.end(), pc + 12) != chord.tones.end()) {
+                        if (chordTone(semis(degree + d), chord)) {
                             degree += d;
                             break;
                         }
@@ -251,12 +308,13 @@ void Arranger::writeMelody(const Melody& m, int bar0, int barCount, int c, int i
                 acc = 0;
             }
             int midi = leadTonic + semis(degree) + acc + lift;
-            int v = int((n.accent ? 64 : accent(row)) * volume / 56.0 * dynamics(row));
+            int v = int(levels[i] * volume / 56.0 * squeeze * dynamics(row));
             int fx = 0, param = 0;
             if (n.slide && prevMidi >= 0) fx = 3, param = glide;
             else if (n.stutter) fx = 0xE, param = 0x90 | std::max(1, sheet.speedA / 2);
             else if (n.late) fx = 0xE, param = 0xD0 | std::min(3, std::min(sheet.speedA, sheet.speedB) - 1);
             put(row, c, ins, midi, v, fx, param, c == ch.lead ? normal : high);
+            laid.push_back({row, len, midi, lift});
             prevMidi = midi;
             int depth = n.vibrato ? std::max(vib, 4) : (len >= 6 ? vib : 0);
             for (int k = 2; depth > 0 && k < len; ++k) {
@@ -265,6 +323,31 @@ void Arranger::writeMelody(const Melody& m, int bar0, int barCount, int c, int i
             }
             if (gate < 1.0 && len > 1) release(row + std::max(1, int(std::lround(len * gate))), c);
         }
+    }
+    return laid;
+}
+
+// A second voice under the lead on the chord tone a third to a sixth below it,
+// moving where the lead lands and holding through its passing notes.
+void Arranger::writeThird(const std::vector<LaidNote>& lead, int volume) {
+    int ins = insCounter;
+    double top = 60 * volume / 56.0 * gains[size_t(ins - 1)];
+    double squeeze = top > 64 ? 64 / top : 1.0;
+    for (size_t i = 0; i < lead.size(); ++i) {
+        const LaidNote& n = lead[i];
+        int beat = (n.row + 3) / 4 * 4;
+        bool passing = n.len <= 2 && n.row % 4 != 0;
+        if (passing && i > 0) continue;
+        const SheetChord& chord = chordAt(std::min(beat < n.row + n.len ? beat : n.row, totalRows - 1));
+        for (int d = 3; d <= 9; ++d) {
+            int midi = n.midi - d;
+            if (!chordTone(midi - leadTonic - n.lift, chord)) continue;
+            int v = int((n.row % rpb == 0 ? 56 : 50) * volume / 56.0 * squeeze * dynamics(n.row));
+            put(n.row, ch.counter, ins, midi, v, 0, 0, high);
+            break;
+        }
+        int endRow = n.row + n.len;
+        if (i + 1 == lead.size() || lead[i + 1].row > endRow) release(endRow, ch.counter);
     }
 }
 
@@ -277,9 +360,9 @@ void Arranger::writeLead() {
         const Melody* m = p.lead == "vary" ? hook : melody(p.lead);
         if (m) {
             bool vary = p.lead == "vary";
-            writeMelody(*m, bar0, p.bars, ch.lead, insLead, 56, 0, vary, 0);
+            std::vector<LaidNote> laid = writeMelody(*m, bar0, p.bars, ch.lead, insLead, 56, 0, vary, 0);
             if (p.echo) writeMelody(*m, bar0, p.bars, ch.counter, insCounter, 24, 0, vary, 3);
-            if (p.counter == "third") writeMelody(*m, bar0, p.bars, ch.counter, insCounter, 36, -2, vary, 0);
+            if (p.counter == "third") writeThird(laid, 36);
             if (p.counter == "low") writeMelody(*m, bar0, p.bars, ch.counter, insCounter, 38, -7, vary, 0);
         } else if (bar0 > 0) {
             release(bar0 * rpb, ch.lead);
@@ -289,46 +372,84 @@ void Arranger::writeLead() {
     }
 }
 
-// The last bar: the final chord struck once and left to ring out, slowing down.
+const std::string& Arranger::ending() const {
+    static const std::string rit = "rit";
+    const Part& p = partAt(totalRows / rpb - 1);
+    return p.ending.empty() ? rit : p.ending;
+}
+
+// How the tune closes. stop: everyone hits the downbeat of the last bar and
+// stops. cut: the last chord held for half a bar, then cut off. rit: the last
+// bar slows under a held chord. fade: the last part dies away as written.
+// tag: the last bar plays as written, closed by a hit on its last beat.
 void Arranger::writeEnding() {
+    const std::string& kind = ending();
     int row0 = totalRows - rpb;
-    for (int r = row0; r < totalRows; ++r)
-        for (int c = 0; c < song.channels; ++c) {
-            at(r, c) = Cell();
-            owner[size_t(r) * song.channels + c] = -1;
+    int hit = kind == "tag" ? totalRows - 4 : row0;
+    std::vector<int> all;
+    for (int c = 0; c < song.channels; ++c) all.push_back(c);
+    auto silence = [&](int from, int to) {
+        for (int r = from; r < to; ++r)
+            for (int c = 0; c < song.channels; ++c) {
+                at(r, c) = Cell();
+                owner[size_t(r) * song.channels + c] = -1;
+            }
+    };
+    auto cutAll = [&](int row) {
+        for (int c : all) {
+            if (mod) at(row, c) = Cell(), at(row, c).effect = 0xC;
+            else at(row, c) = Cell(), at(row, c).volume = 0;
+            owner[size_t(row) * song.channels + c] = high;
         }
-    const SheetChord& chord = chordAt(row0);
-    int lift = liftAt(totalRows / rpb - 1);
-    double dyn = std::max(0.6, dynamics(row0));
-    put(row0, ch.drums, insKick, 72, int(64 * dyn));
-    if (!mod) put(row0, ch.layer, insCrash, 72, int(56 * dyn));
-    put(row0, ch.bass, insBass, rootNear(chord.root, bassTonic) + lift, int(60 * dyn));
+    };
+    if (kind == "fade") {
+        songEnd = totalRows;
+        cutAll(totalRows - 1);
+        return;
+    }
+    silence(hit, totalRows);
+    const SheetChord& chord = chordAt(hit);
+    int lift = liftAt(hit / rpb);
+    double dyn = std::max(0.6, dynamics(hit));
+    bool drums = kind != "cut" && kind != "rit";
+    if (drums || kind == "rit") put(hit, ch.drums, insKick, 72, int(64 * dyn));
+    if (!mod && drums) put(hit, ch.layer, insCrash, 72, int(56 * dyn));
+    put(hit, ch.bass, insBass, rootNear(chord.root, bassTonic) + lift, int(60 * dyn));
     int leadNote = leadTonic + fold(chord.root) + lift;
-    put(row0, ch.lead, insLead, leadNote, int(52 * dyn));
+    put(hit, ch.lead, insLead, leadNote, int(52 * dyn));
     std::string key;
     for (int t : chord.tones) key += char('a' + t);
     std::vector<int> ringing = {ch.bass, ch.lead};
     if (mod) {
         int ins = chordIns.count(key) ? (chordIns[key].pad ? chordIns[key].pad : chordIns[key].stab) : 0;
-        if (ins) put(row0, 3, ins, rootNear(chord.root, harmTonic - 7) + lift, int(44 * dyn));
-        else if (insArp) put(row0, 3, insArp, rootNear(chord.root, harmTonic) + lift + chord.tones[1], int(40 * dyn));
+        if (ins) put(hit, 3, ins, rootNear(chord.root, harmTonic - 7) + lift, int(44 * dyn));
+        else if (insArp) put(hit, 3, insArp, rootNear(chord.root, harmTonic) + lift + chord.tones[1], int(40 * dyn));
         ringing.push_back(3);
     } else {
         int base = rootNear(chord.root, harmTonic - 12) + lift;
         int pad = insPad ? insPad : insLead;
-        put(row0, ch.padLow, pad, base + chord.tones[1], int(40 * dyn));
-        put(row0, ch.padHigh, pad, base + chord.tones[2], int(36 * dyn));
-        put(row0, ch.counter, insCounter ? insCounter : insLead, leadNote - 12 + chord.tones[2], int(30 * dyn));
+        put(hit, ch.padLow, pad, base + chord.tones[1], int(40 * dyn));
+        put(hit, ch.padHigh, pad, base + chord.tones[2], int(36 * dyn));
+        put(hit, ch.counter, insCounter ? insCounter : insLead, leadNote - 12 + chord.tones[2], int(30 * dyn));
         ringing.insert(ringing.end(), {ch.padLow, ch.padHigh, ch.counter});
     }
-    for (int r = row0 + 2; r < totalRows; ++r)
-        for (int c : ringing) effect(r, c, 0xA, rpb == 12 ? 0x03 : 0x02);
+    if (kind == "stop" || kind == "tag") {
+        cutAll(hit + 2);
+        songEnd = hit + 4;
+    } else if (kind == "cut") {
+        cutAll(hit + rpb / 2);
+        songEnd = hit + rpb / 2 + 2;
+    } else {
+        for (int r = hit + 2; r < totalRows - 1; ++r)
+            for (int c : ringing) effect(r, c, 0xA, rpb == 12 ? 0x04 : 0x03);
+        cutAll(totalRows - 1);
+        songEnd = totalRows;
+    }
 }
 
-// Held notes inside a swell or a fade follow it beat by beat.
 void Arranger::writeDynamics() {
     std::vector<int> noteRow(size_t(song.channels), -1), noteVol(size_t(song.channels), 0);
-    for (int row = 0; row < totalRows - rpb; ++row) {
+    for (int row = 0; row < songEnd; ++row) {
         const Part& p = partAt(row / rpb);
         for (int c = 0; c < song.channels; ++c) {
             Cell& cell = at(row, c);
@@ -382,25 +503,43 @@ void Arranger::writeGlobal() {
     placeGlobal(0, 0xF, sheet.speedA);
     placeGlobal(0, 0xF, sheet.tempo);
     if (sheet.speedA != sheet.speedB)
-        for (int row = 1; row < totalRows; ++row) placeGlobal(row, 0xF, row % 2 ? sheet.speedB : sheet.speedA);
-    // The last bar slows down as the chord rings.
-    int row0 = totalRows - rpb;
-    placeGlobal(row0 + rpb / 4, 0xF, std::max(32, sheet.tempo * 5 / 6));
-    placeGlobal(row0 + rpb / 2, 0xF, std::max(32, sheet.tempo * 2 / 3));
+        for (int row = 1; row < songEnd; ++row) placeGlobal(row, 0xF, row % 2 ? sheet.speedB : sheet.speedA);
+    if (ending() == "rit") {
+        int row0 = totalRows - rpb;
+        placeGlobal(row0 + rpb / 4, 0xF, std::max(32, sheet.tempo * 5 / 6));
+        placeGlobal(row0 + rpb / 2, 0xF, std::max(32, sheet.tempo * 2 / 3));
+    }
 }
 
+// Patterns follow the parts: a part of up to four bars is one pattern, a
+// longer one is cut every four bars. A MOD's short pattern breaks early.
 void Arranger::buildPatterns() {
-    int rows = 4 * rpb;
-    for (int start = 0; start < totalRows; start += rows) {
-        Pattern pat(rows, song.channels);
+    std::vector<std::pair<int, int>> chunks;  // first row, rows
+    std::vector<int> firstChunk;
+    int row = 0;
+    for (const FormEntry& e : sheet.form) {
+        firstChunk.push_back(int(chunks.size()));
+        int left = sheet.parts[size_t(e.part)].bars;
+        while (left > 0 && row < songEnd) {
+            int b = left <= 4 ? left : 4;
+            chunks.push_back({row, std::min(b * rpb, songEnd - row)});
+            row += b * rpb;
+            left -= b;
+        }
+    }
+    for (auto [start, rows] : chunks)
+        if (mod && rows < 64) placeGlobal(start + rows - 1, 0xD, 0);
+    for (auto [start, rows] : chunks) {
+        Pattern pat(mod ? 64 : rows, song.channels);
         for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < song.channels; ++c) pat.at(r, c) = start + r < totalRows ? at(start + r, c) : Cell();
+            for (int c = 0; c < song.channels; ++c) pat.at(r, c) = at(start + r, c);
         size_t found = song.patterns.size();
         for (size_t i = 0; i < song.patterns.size(); ++i)
             if (song.patterns[i] == pat) found = i;
         if (found == song.patterns.size()) song.patterns.push_back(pat);
         song.orders.push_back(uint8_t(found));
     }
+    song.restart = firstChunk[size_t(sheet.restart)];
 }
 
 Song Arranger::run() {

@@ -1,6 +1,7 @@
 // Reads a lead sheet line by line; every mistake is reported with its line.
 #include "sheet.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@ const int scales[7][7] = {
 const char* modeNames[7] = {"major", "minor", "dorian", "mixolydian", "phrygian", "lydian", "harmonic"};
 const char* roles[] = {"lead", "bass", "arp",  "pad",   "counter", "stab", "kick", "snare",
                        "hat",  "open", "crash", "tom", "clap",    "bell"};
+const char* endings[] = {"stop", "fade", "rit", "cut", "tag"};
 const char* kinds[] = {"pulse", "saw", "triangle", "sine", "organ", "fm", "pluck", "noise", "chord", "drum"};
 
 // A sound parameter a sheet may set: the sounds it shapes and its range.
@@ -207,14 +209,15 @@ bool parseNote(const std::string& text, SheetNote& n, bool& hold) {
     if (hold) return true;
     if (p == "r") return n.rest = true, true;
     size_t i = 0;
-    for (; i < p.size() && std::string("!^~*>").find(p[i]) != std::string::npos; ++i) {
+    for (; i < p.size() && std::string("!^~*><").find(p[i]) != std::string::npos; ++i) {
+        n.early += p[i] == '<';
         n.accent |= p[i] == '!';
         n.slide |= p[i] == '^';
         n.vibrato |= p[i] == '~';
         n.stutter |= p[i] == '*';
         n.late |= p[i] == '>';
     }
-    if (i >= p.size() || p[i] < '1' || p[i] > '7') return false;
+    if (n.early > 2 || i >= p.size() || p[i] < '1' || p[i] > '7') return false;
     n.degree = p[i++] - '1';
     if (i < p.size() && (p[i] == '#' || p[i] == 'b')) n.accidental = p[i++] == '#' ? 1 : -1;
     for (; i < p.size(); ++i) {
@@ -222,6 +225,30 @@ bool parseNote(const std::string& text, SheetNote& n, bool& hold) {
         else if (p[i] == ',') --n.octave;
         else return false;
     }
+    return true;
+}
+
+// "call & tail": the call, then the call again with its last rows replaced
+// by the tail, so the second phrase answers the first instead of repeating it.
+bool answerPhrase(Melody& m, int callRows, size_t callNotes) {
+    std::vector<SheetNote> call(m.notes.begin(), m.notes.begin() + long(callNotes));
+    std::vector<SheetNote> tail(m.notes.begin() + long(callNotes), m.notes.end());
+    int tailRows = m.rows - callRows;
+    if (tailRows <= 0 || tailRows > callRows) return false;
+    int cut = 2 * callRows - tailRows;
+    std::vector<SheetNote> out = call;
+    for (SheetNote n : call) {
+        n.row += callRows;
+        if (n.row >= cut) break;
+        n.len = std::min(n.len, cut - n.row);
+        out.push_back(n);
+    }
+    for (SheetNote n : tail) {
+        n.row += cut - callRows;
+        out.push_back(n);
+    }
+    m.notes = out;
+    m.rows = 2 * callRows;
     return true;
 }
 
@@ -368,20 +395,39 @@ bool readMelody(const Words& w, Sheet& sheet, std::string& why) {
     if (w.size() < 3) return why = "melody wants a name and notes", false;
     Melody m;
     m.name = w[1];
+    int callRows = -1;
+    size_t callNotes = 0;
     for (size_t i = 2; i < w.size(); ++i) {
         if (w[i] == "|") continue;
+        if (w[i] == "&") {
+            if (callRows >= 0 || m.notes.empty()) return why = "'&' comes once, after the call", false;
+            callRows = m.rows;
+            callNotes = m.notes.size();
+            continue;
+        }
         SheetNote n;
         bool hold = false;
         if (!parseNote(w[i], n, hold)) return why = "'" + w[i] + "' is not a note", false;
         if (hold) {
             if (m.notes.empty()) return why = "a hold with nothing to hold", false;
             m.notes.back().len += n.len;
-        } else {
-            n.row = m.rows;
-            m.notes.push_back(n);
+            m.rows += n.len;
+            continue;
         }
+        n.row = m.rows;
         m.rows += n.len;
+        if (n.early) {
+            // Anticipated: it steals its first rows from the note before.
+            if (m.notes.empty() || m.notes.back().len <= n.early || m.notes.size() == callNotes)
+                return why = "'" + w[i] + "' has no note before it to start early from", false;
+            m.notes.back().len -= n.early;
+            n.row -= n.early;
+            n.len += n.early;
+        }
+        m.notes.push_back(n);
     }
+    if (callRows >= 0 && !answerPhrase(m, callRows, callNotes))
+        return why = "melody " + m.name + ": the answer after '&' is longer than the call", false;
     const int rows = sheet.rowsPerBar();
     if (m.rows % rows)
         return why = "melody " + m.name + " is " + std::to_string(m.rows) + " rows, not whole bars of " +
@@ -414,7 +460,13 @@ bool readPartSetting(const std::string& t, const Sheet& sheet, Part& p, std::str
     else if (flag && key == "pad") p.pad = true;
     else if (flag && key == "swell") p.swell = true;
     else if (flag && key == "fade") p.fade = true;
-    else if (flag && key == "end") p.end = true;
+    else if (flag && key == "end") p.end = true, p.ending = "rit";
+    else if (key == "end") {
+        if (!oneOf(value, endings, std::size(endings)))
+            return why = "'" + t + "': a tune ends by stop, fade, rit, cut or tag", false;
+        p.end = true;
+        p.ending = value;
+    }
     else if (flag && key == "nofill") p.fill = false;
     else if (flag && key == "crash") p.crash = true;
     else if (flag && key == "echo") p.echo = true;
@@ -439,6 +491,11 @@ bool readPart(const Words& w, Sheet& sheet, std::string& why) {
 bool readForm(const Words& w, Sheet& sheet, std::string& why) {
     for (size_t i = 1; i < w.size(); ++i) {
         std::string t = w[i];
+        if (t == "@") {
+            // Where the order list comes back to when the player loops.
+            sheet.restart = int(sheet.form.size());
+            continue;
+        }
         FormEntry e;
         size_t caret = t.find('^');
         if (caret != std::string::npos) {
@@ -452,8 +509,9 @@ bool readForm(const Words& w, Sheet& sheet, std::string& why) {
         sheet.form.push_back(e);
     }
     if (sheet.form.empty()) return why = "the form is empty", false;
-    if (sheet.totalBars() % 4)
-        return why = "the form is " + std::to_string(sheet.totalBars()) + " bars, not whole patterns of 4", false;
+    if (sheet.restart >= int(sheet.form.size())) return why = "'@' comes before a part", false;
+    for (size_t i = 0; i + 1 < sheet.form.size(); ++i)
+        if (sheet.parts[size_t(sheet.form[i].part)].end) return why = "only the last part may end the tune", false;
     if (!sheet.sound("lead") || !sheet.sound("bass")) return why = "a tune needs a lead and a bass sound", false;
     return true;
 }
@@ -520,6 +578,7 @@ int parseSheet(const std::string& text, Sheet& sheet, std::string& error) {
         if (isHeader(s.words[0])) continue;
         if (s.words[0] == "form") forms.push_back(&s);
         else if (!readBody(s.words, sheet, why)) return fail(s.line, why);
+        if (s.words[0] == "melody") sheet.melodies.back().line = s.line;
     }
     if (forms.size() != 1) return fail(forms.empty() ? 1 : forms[1]->line, "a sheet has one form");
     if (!readForm(forms[0]->words, sheet, why)) return fail(forms[0]->line, why);

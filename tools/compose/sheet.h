@@ -20,10 +20,12 @@ struct SheetNote {
     int octave = 0;      // relative to the lead's octave
     int accidental = 0;  // -1 flat, +1 sharp
     bool accent = false, slide = false, vibrato = false, stutter = false, late = false;
+    int early = 0;  // rows it is anticipated by, taken from the note before
 };
 
 struct Melody {
     std::string name;
+    int line = 0;  // in the sheet, for warnings
     int rows = 0;
     std::vector<SheetNote> notes;
 };
@@ -66,6 +68,7 @@ struct Part {
     bool swell = false;  // rises from quiet across the part
     bool fade = false;   // falls away across the part
     bool end = false;    // closes the tune on the tonic
+    std::string ending;  // how: stop fade rit cut tag
     bool fill = true;    // a drum fill in its last bar
     bool crash = false;  // a cymbal on its first beat
     bool echo = false;   // the lead repeated a beat later (XM: its own channel)
@@ -91,6 +94,7 @@ struct Sheet {
     std::vector<Melody> melodies;
     std::vector<Part> parts;
     std::vector<FormEntry> form;
+    int restart = 0;  // form entry a looping player comes back to
 
     int rowsPerBar() const { return beats * 4; }
     int totalBars() const;

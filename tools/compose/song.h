@@ -66,6 +66,7 @@ struct Song {
     int speed = 6;  // ticks per row
     int bpm = 125;
     std::vector<uint8_t> orders;
+    int restart = 0;  // the order a looping player comes back to
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
 };

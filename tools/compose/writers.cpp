@@ -90,7 +90,7 @@ std::vector<uint8_t> writeMod(const Song& song) {
     }
 
     b.u8(int(song.orders.size()));
-    b.u8(127);
+    b.u8(song.restart > 0 ? song.restart : 127);
     int patternCount = 0;
     for (size_t i = 0; i < 128; ++i) {
         int o = i < song.orders.size() ? song.orders[i] : 0;
@@ -145,7 +145,7 @@ std::vector<uint8_t> writeXm(const Song& song) {
     b.le16(0x0104);
     b.le32(276);
     b.le16(int(song.orders.size()));
-    b.le16(0);
+    b.le16(song.restart);
     b.le16(song.channels);
     b.le16(int(song.patterns.size()));
     b.le16(int(song.instruments.size()));
