@@ -466,6 +466,7 @@ bool readPartSetting(const std::string& t, const Sheet& sheet, Part& p, std::str
             return why = "'" + t + "': a tune ends by stop, fade, rit, cut or tag", false;
         p.end = true;
         p.ending = value;
+        p.fade |= value == "fade";
     }
     else if (flag && key == "nofill") p.fill = false;
     else if (flag && key == "crash") p.crash = true;
