@@ -103,7 +103,7 @@ void Arranger::release(int row, int c) {
 
 int Arranger::addInstrument(const std::string& name, Sample sample, double gain, int volume, int pan, int fadeout) {
     Instrument ins;
-    gain *= sheet.gain;
+    gain *= mixLevel(name);
     volume = int(std::lround(volume * gain));
     gains.push_back(gain);
     foldWarned.push_back(false);
@@ -124,6 +124,14 @@ int Arranger::addInstrument(const std::string& name, Sample sample, double gain,
     }
     song.instruments.push_back(std::move(ins));
     return int(song.instruments.size());
+}
+
+// The sheet's level for the role an instrument plays.
+double Arranger::mixLevel(const std::string& name) const {
+    if (name == "lead") return sheet.mix.lead;
+    if (name == "bass") return sheet.mix.bass;
+    if (name == "arp" || name == "counter" || name == "pad" || name == "stab" || name == "chord") return sheet.mix.chords;
+    return sheet.mix.drums;
 }
 
 double Arranger::presence(const Sample& s) const {

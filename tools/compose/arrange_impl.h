@@ -56,9 +56,9 @@ private:
     int insKick = 0, insSnare = 0, insHat = 0, insOpen = 0, insCrash = 0, insTom = 0, insClap = 0, insBell = 0;
     int insBass = 0, insLead = 0, insArp = 0, insCounter = 0, insPad = 0;
     std::map<std::string, ChordVoices> chordIns;
-    std::vector<double> gains;
+    std::vector<double> gains;  // per instrument: its sound's loudness and the sheet's mix
     std::vector<bool> foldWarned;
-    bool usesToms = false;  // the tune's own figures play toms  // per instrument: its sound's loudness and the sheet's gain
+    bool usesToms = false;  // the tune's own figures play toms
 
     Cell& at(int row, int channel);
     int semis(int degree) const;
@@ -68,6 +68,7 @@ private:
     void release(int row, int c);
     int addInstrument(const std::string& name, Sample sample, double gain, int volume, int pan, int fadeout);
     double presence(const Sample& s) const;
+    double mixLevel(const std::string& name) const;
 
     void setUpSounds();
     void planBars();

@@ -269,6 +269,24 @@ const T* named(const std::vector<T>& list, const std::string& name) {
 // false and says why in `why`, and the caller adds the line.
 using Words = std::vector<std::string>;
 
+// mix lead=1.2 bass=0.9 chords=0.8 drums=1.1: any of the four, each once.
+bool readMix(const Words& w, Sheet::Mix& mix, std::string& why) {
+    std::string seen;
+    for (size_t i = 1; i < w.size(); ++i) {
+        size_t eq = w[i].find('=');
+        std::string role = w[i].substr(0, std::min(eq, w[i].size()));
+        double* level = role == "lead" ? &mix.lead : role == "bass" ? &mix.bass : role == "chords" ? &mix.chords
+                        : role == "drums" ? &mix.drums : nullptr;
+        if (!level) return why = "mix sets lead, bass, chords and drums, not '" + w[i] + "'", false;
+        if (seen.find(" " + role + " ") != std::string::npos) return why = "mix sets " + role + " twice", false;
+        seen += " " + role + " ";
+        if (eq == std::string::npos || !toDouble(w[i].substr(eq + 1), *level) || *level < 0.25 || *level > 4)
+            return why = "'" + w[i] + "' wants a number from 0.25 to 4", false;
+    }
+    if (w.size() < 2) return why = "mix wants a level for lead, bass, chords or drums", false;
+    return true;
+}
+
 bool readHeader(const Words& w, Sheet& sheet, std::string& why) {
     const std::string& k = w[0];
     if (k == "tempo") {
@@ -292,9 +310,8 @@ bool readHeader(const Words& w, Sheet& sheet, std::string& why) {
         int v = 0;
         if (w.size() != 2 || !toInt(w[1], v) || v < 0) return why = "seed wants a number", false;
         sheet.seed = uint64_t(v);
-    } else if (k == "gain") {
-        if (w.size() != 2 || !toDouble(w[1], sheet.gain) || sheet.gain < 0.25 || sheet.gain > 4)
-            return why = "gain wants one number from 0.25 to 4", false;
+    } else if (k == "mix") {
+        return readMix(w, sheet.mix, why);
     } else if (k == "octave") {
         if (w.size() != 2 || !toInt(w[1], sheet.octave) || sheet.octave < 3 || sheet.octave > 6)
             return why = "octave is 3 to 6", false;
@@ -303,7 +320,7 @@ bool readHeader(const Words& w, Sheet& sheet, std::string& why) {
 }
 
 bool isHeader(const std::string& k) {
-    return k == "tempo" || k == "speed" || k == "beats" || k == "key" || k == "seed" || k == "octave" || k == "gain";
+    return k == "tempo" || k == "speed" || k == "beats" || k == "key" || k == "seed" || k == "octave" || k == "mix";
 }
 
 // name=value, checked against the table: the name must shape this kind and role.

@@ -87,7 +87,11 @@ struct Sheet {
     Mode mode = Mode::major;
     uint64_t seed = 1;
     int octave = 5;  // the lead's octave, 5 holds middle C
-    double gain = 1.0;  // scales every note's volume
+    // Factors on the volumes of each role: the lead, the bass, everything
+    // that plays the chords (pad, arp, stab, counter-line) and the drums.
+    struct Mix {
+        double lead = 1, bass = 1, chords = 1, drums = 1;
+    } mix;
     std::vector<Sound> sounds;
     std::vector<Progression> progressions;
     std::vector<Figure> drums, basses, arps, stabs;
