@@ -1,52 +1,57 @@
-// Desktop media commands mapped onto the disk's own keys, and the player's
-// state for the desktop's now-playing panel.
+// Desktop media commands acted on through the disk's own commands, and the
+// player's state for the desktop's now-playing panel.
 #include "app/desktop_controls.h"
+
+#include <cmath>
 
 #include "app/shell_state.h"
 #include "app/windows.h"
 #include "library/tune.h"
 #include "platform/desktop_media.h"
 #include "player/player.h"
-#include "skin/main_window.h"
+#include "skin/commands.h"
+#include "skin/layout.h"
 
 namespace {
 
-// The volume bar's top step is the desktop's full volume.
-constexpr double topVolume = 99.0;
 constexpr QWORD noLength = ~QWORD(0);
 
 CGPlayStatus playStatus() {
-  if (!player || player->channel == 0 || player->stopped) return CGPlayStatus::stopped;
-  return player->paused ? CGPlayStatus::paused : CGPlayStatus::playing;
+  switch (command::status()) {
+    case CGPlayerStatus::playing: return CGPlayStatus::playing;
+    case CGPlayerStatus::paused: return CGPlayStatus::paused;
+    default: return CGPlayStatus::stopped;
+  }
 }
 
-void postKey(WPARAM key) { PostMessageA(mainWindow, WM_KEYUP, key, 0); }
+// The desktop's 0.0 to 1.0 on the bar's steps: 1.0 is the top one, anything
+// else the nearest.
+std::int32_t volumeLevel(double value) {
+  if (!(value > 0.0)) return 0;
+  if (value >= 1.0) return volumeTop;
+  return static_cast<std::int32_t>(std::lround(value * volumeTop));
+}
 
-void act(const CGDesktopCommand& command) {
-  const CGPlayStatus status = playStatus();
-  switch (command.verb) {
-    // X restarts a playing tune, so play only starts or resumes.
-    case CGDesktopVerb::play: if (status != CGPlayStatus::playing) postKey('X'); break;
-    case CGDesktopVerb::pause: if (status == CGPlayStatus::playing) postKey('C'); break;
-    case CGDesktopVerb::playPause: postKey(playPauseKey()); break;
-    case CGDesktopVerb::stop: postKey('V'); break;
+void act(const CGDesktopCommand& asked) {
+  switch (asked.verb) {
+    // Play starts or resumes, but never restarts a tune that plays.
+    case CGDesktopVerb::play: if (command::status() != CGPlayerStatus::playing) command::play(); break;
+    case CGDesktopVerb::pause: command::pause(); break;
+    case CGDesktopVerb::playPause: command::playPause(); break;
+    case CGDesktopVerb::stop: command::stop(); break;
     // Like the keys, next and previous play the new tune even from a pause or a stop.
-    case CGDesktopVerb::next: postKey('B'); break;
-    case CGDesktopVerb::previous: postKey('Y'); break;
-    case CGDesktopVerb::quit: postKey(VK_ESCAPE); break;
+    case CGDesktopVerb::next: command::next(); break;
+    case CGDesktopVerb::previous: command::previous(); break;
+    case CGDesktopVerb::quit: command::quit(); break;
     case CGDesktopVerb::raise:
       ShowWindow(mainWindow, SW_RESTORE);
       SetWindowPos(mainWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
       if (viewWindow) SetWindowPos(viewWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
       break;
     case CGDesktopVerb::setRepeat:
-      if ((command.value != 0.0) != repeatOn) postKey('R');
+      if ((asked.value != 0.0) != repeatOn) command::toggleRepeat();
       break;
-    case CGDesktopVerb::setVolume: {
-      auto level = static_cast<std::int32_t>(command.value * topVolume + 0.5);
-      if (player && level != player->volume) PostMessageA(mainWindow, WM_MOUSEMOVE, MK_LBUTTON, volumeSliderPoint(level));
-      break;
-    }
+    case CGDesktopVerb::setVolume: command::setVolume(volumeLevel(asked.value)); break;
   }
 }
 
@@ -59,7 +64,7 @@ CGNowPlaying nowPlaying() {
   CGNowPlaying now;
   now.status = playStatus();
   now.repeatTune = repeatOn;
-  now.volume = player ? player->volume / topVolume : 0.0;
+  now.volume = player ? player->volume / static_cast<double>(volumeTop) : 0.0;
   now.hasTune = playlistCount() > 0 && currentTune >= 0 && currentTune < playlistCount();
   if (!now.hasTune) return now;
   const CGTune& tune = *playlist[currentTune];
@@ -94,8 +99,8 @@ void desktopControlsStart() {
 
 void desktopControlsTurn() {
   desktopMediaPoll();
-  CGDesktopCommand command;
-  if (desktopMediaTakeCommand(&command)) act(command);
+  CGDesktopCommand asked;
+  while (desktopMediaTakeCommand(&asked)) act(asked);
   desktopMediaPublish(nowPlaying());
 }
 

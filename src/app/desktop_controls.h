@@ -1,14 +1,14 @@
-// The desktop's media controls for the disk: each command becomes the key
-// message the disk's own keys post to the main window, and the player's
-// state is published to the desktop once per loop turn.
+// The desktop's media controls for the disk: each command is one of the
+// disk's own commands (skin/commands.h), and the player's state is published
+// to the desktop once per loop turn.
 #pragma once
 
 #include <cstdint>
 
 // Offers the controls to the desktop; without a session the disk runs on without them.
 void desktopControlsStart();
-// One turn: hears the desktop without waiting, acts on at most one command
-// (each is chosen by the state the previous one left), publishes the state.
+// One turn: hears the desktop without waiting, acts on the commands received,
+// in order, then publishes the state.
 void desktopControlsTurn();
 void desktopControlsStop();
 

@@ -17,6 +17,7 @@
 #include "library/tune.h"
 #include "platform/desktop_scale.h"
 #include "player/player.h"
+#include "skin/commands.h"
 #include "skin/gdi_tick.h"
 #include "skin/ui_state.h"
 #include "visual/frame.h"
@@ -43,7 +44,7 @@ void fallBackToGdi(const char* text) {
 void endOfTuneTest() {
   QWORD position = player->playPosition();
   QWORD length = player->tuneLength();
-  if (!repeatOn && position >= length) SendMessageA(mainWindow, WM_KEYUP, 'B', 0);
+  if (!repeatOn && position >= length) command::next();
 }
 
 int runMainLoop(CGClock& clock) {

@@ -161,3 +161,8 @@ CGString playlistBoxText(const CGTune& tune) {
   text.append(tune.path.mid(tune.path.lastIndexOf('/') + 1, cgToEnd));
   return text;
 }
+
+void displayLine(const CGTune& tune, CGString& line) {
+  line.assign(tune.artist);
+  line.append(CGString::view(" - ")).append(tune.title).toLower();
+}

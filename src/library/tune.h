@@ -7,6 +7,8 @@
 #include "core/cg_array.h"
 #include "core/cg_string.h"
 
+// Names are kept as the file names them (the desktop shows them so); drawing
+// derives its own lower-cased line (displayLine).
 struct CGTune {
   CGString artist;
   CGString title;
@@ -37,6 +39,10 @@ std::int32_t scanTuneSources(const CGArray<const char*>& sources);
 // name, wherever the tune came from, so that a long folder never widens the
 // box over the window's drag area.
 CGString playlistBoxText(const CGTune& tune);
+// The text a playlist line and the title line show: "artist - title" in
+// small letters, as the bitmap fonts draw them. The record keeps its names
+// as read; `line` is made over.
+void displayLine(const CGTune& tune, CGString& line);
 void parseTuneName(CGTune& tune);
 void sortPlaylist();
 

@@ -28,6 +28,10 @@ struct CGDesktopShared {
 
 extern CGDesktopShared desktopShared;
 
+// Text that is not UTF-8 (a file name from another system) is refused by the
+// bus: each byte that breaks the encoding becomes U+FFFD, the rest is kept.
+std::string validUtf8(const std::string& text);
+
 // Queues a command; false when the queue is full.
 bool desktopReceive(const CGDesktopCommand& command);
 

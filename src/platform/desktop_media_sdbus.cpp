@@ -35,36 +35,6 @@ sd_bus_slot* nameSlot = nullptr;
 bool askedForInstanceName = false;
 std::string workingFolder;
 
-// Text that is not UTF-8 (a file name from another system) is refused by
-// the bus; each byte that breaks the encoding becomes a question mark.
-std::string validUtf8(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    unsigned char c = byte(i);
-    std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-    bool good = length > 0 && c != 0 && i + length <= text.size();
-    for (std::size_t k = 1; good && k < length; ++k) good = (byte(i + k) & 0xC0) == 0x80;
-    if (good && length > 1) {
-      std::uint32_t code = c & (0xFF >> (length + 1));
-      for (std::size_t k = 1; k < length; ++k) code = (code << 6) | (byte(i + k) & 0x3F);
-      // Overlong forms, surrogates and values past the last code point are not UTF-8 either.
-      static const std::uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
-      good = code >= least[length] && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-    }
-    if (good) {
-      out.append(text, i, length);
-      i += length;
-    } else {
-      out += '?';
-      ++i;
-    }
-  }
-  return out;
-}
-
 std::string fileUrl(const std::string& file) {
   std::string path = file.empty() || file[0] == '/' ? file : workingFolder + "/" + file;
   static const char hex[] = "0123456789ABCDEF";

@@ -177,6 +177,11 @@ struct BLENDFUNCTION {
 #define WM_KEYDOWN 0x0100u
 #define WM_KEYUP 0x0101u
 #define WM_CHAR 0x0102u
+// Keys pressed while Alt is held (and Alt itself) come as these instead of
+// WM_KEYDOWN/WM_KEYUP. Decided at the press: a key pressed with Alt is
+// released as WM_SYSKEYUP whichever of the two is let go first.
+#define WM_SYSKEYDOWN 0x0104u
+#define WM_SYSKEYUP 0x0105u
 #define WM_MOUSEMOVE 0x0200u
 #define WM_LBUTTONDOWN 0x0201u
 #define WM_LBUTTONUP 0x0202u
@@ -302,9 +307,9 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageA(const MSG* msg);
 void PostQuitMessage(int exitCode);
-// The state of a key as of the key messages taken from the queue so far (not
-// the keyboard's state this instant): negative while it is down. A key message
-// handled now therefore sees the modifiers held when it was made.
+// The state of a key as of the key messages (either pair) taken from the queue
+// so far (not the keyboard's state this instant): negative while it is down. A
+// key message handled now therefore sees the modifiers held when it was made.
 SHORT GetKeyState(int virtualKey);
 
 BOOL UpdateLayeredWindow(HWND window, HDC screenDC, POINT* destination, SIZE* size, HDC sourceDC,

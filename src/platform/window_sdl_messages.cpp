@@ -15,6 +15,8 @@ std::deque<MSG> postedQueue;
 std::deque<MSG> inputQueue;
 // Keys down as of the key messages taken from the queues (GetKeyState).
 bool keysDown[256];
+// Keys that went down with Alt held (or are Alt): their release is a system key too.
+bool pressedWithAlt[256];
 bool quitPosted = false;
 int quitCode = 0;
 
@@ -127,7 +129,11 @@ void translate(const SDL_Event& e) {
       if (!key) break;
       bool up = e.type == SDL_KEYUP;
       LPARAM flags = 1 | ((up || e.key.repeat) ? (1L << 30) : 0) | (up ? (1L << 31) : 0);
-      queueInput(windowOfSdl(e.key.windowID), up ? WM_KEYUP : WM_KEYDOWN, key, flags);
+      if (!up && !e.key.repeat) pressedWithAlt[key] = key == VK_MENU || (e.key.keysym.mod & KMOD_ALT) != 0;
+      bool system = pressedWithAlt[key];
+      if (up) pressedWithAlt[key] = false;
+      UINT message = system ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+      queueInput(windowOfSdl(e.key.windowID), message, key, flags);
       break;
     }
     case SDL_MOUSEMOTION:
@@ -177,8 +183,10 @@ bool takeFrom(std::deque<MSG>& queue, MSG* msg, HWND window, UINT low, UINT high
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!matches(*it, window, low, high)) continue;
     *msg = *it;
-    if ((flags & PM_REMOVE) && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) && msg->wParam < 256)
-      keysDown[msg->wParam] = msg->message == WM_KEYDOWN;
+    const UINT m = msg->message;
+    if ((flags & PM_REMOVE) && (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) &&
+        msg->wParam < 256)
+      keysDown[msg->wParam] = m == WM_KEYDOWN || m == WM_SYSKEYDOWN;
     if (flags & PM_REMOVE) queue.erase(it);
     return true;
   }
@@ -221,6 +229,7 @@ void resetMessageQueues() {
   postedQueue.clear();
   inputQueue.clear();
   for (bool& down : keysDown) down = false;
+  for (bool& alt : pressedWithAlt) alt = false;
   quitPosted = false;
   quitCode = 0;
 }
@@ -271,7 +280,9 @@ SHORT GetKeyState(int virtualKey) {
   return virtualKey >= 0 && virtualKey < 256 && keysDown[virtualKey] ? static_cast<SHORT>(-128) : 0;
 }
 
-BOOL TranslateMessage(const MSG* msg) { return msg && (msg->message == WM_KEYDOWN) ? TRUE : FALSE; }
+BOOL TranslateMessage(const MSG* msg) {
+  return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
+}
 
 LRESULT DispatchMessageA(const MSG* msg) {
   if (!msg || !isLive(msg->hwnd) || !msg->hwnd->proc) return 0;

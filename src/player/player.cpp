@@ -72,7 +72,10 @@ DWORD CGPlayer::channelVolume() {
   return v;
 }
 
-bool CGPlayer::isHalted() { return paused || stopped; }
+CGPlayerStatus CGPlayer::status() const {
+  if (stopped) return CGPlayerStatus::stopped;
+  return paused ? CGPlayerStatus::paused : CGPlayerStatus::playing;
+}
 
 bool playbackHalted() { return player && player->isHalted(); }
 

@@ -8,11 +8,15 @@
 #include "core/cg_string.h"
 #include "platform/bass.h"
 
+enum class CGPlayerStatus : std::uint8_t { stopped, paused, playing };
+
 struct CGPlayer {
   DWORD channel = 0;  // 0: nothing loaded, or the last load failed
   bool paused = false;
   bool stopped = true;
-  std::int32_t volume = 0;  // 0..100, given to every newly loaded tune
+  // On the sound library's scale (0..100); the skin's bar sets 0 to its top
+  // step, volumeTop. Given to every newly loaded tune.
+  std::int32_t volume = 0;
 
   std::int32_t playTune(const CGString& path);
   void togglePause();
@@ -20,7 +24,10 @@ struct CGPlayer {
   void startPlayback();
   void setVolume(std::int32_t v);
   DWORD channelVolume();
-  bool isHalted();
+  // The transport's state by its flags alone: stopped before paused, and a
+  // tune that failed to load counts as playing (its silence is what plays).
+  CGPlayerStatus status() const;
+  bool isHalted() const { return status() != CGPlayerStatus::playing; }
   QWORD playPosition();
   QWORD tuneLength();
   // Fills 1024 FFT magnitudes of what is heard now; zeros without a channel.

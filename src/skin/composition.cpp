@@ -21,15 +21,14 @@ void drawLine(const CGString& line, double x, double y) {
 void composePlaylist() {
   const std::int32_t n = playlistCount();
   const std::int32_t k = currentTune;
-  const CGString separator = CGString::view(" - ");
   const DWORD ticks = GetTickCount();
   const CGPlaylistRuns lines = playlistLinesToLayOut(k, n, uiState.listOffset);
   placeLinesLeavingView(lines, viewX, viewY, ticks);
   for (const CGLineRange& run : lines.runs)
     for (std::int32_t i = run.first; i <= run.last; ++i) {
       CGTune& tune = *playlist[i];
-      CGString line(tune.artist.toLower());
-      line.append(separator).append(tune.title.toLower());
+      CGString line;
+      displayLine(tune, line);
       const CGPlaylistPlace at = playlistPlace(viewX, viewY, i, k, n, uiState.listOffset, ticks);
       // Only the current line may stand outside the band.
       if (i == k || (viewY + 30 < at.y && at.y < viewY + viewHeight - 36)) drawLine(line, at.x, at.y);
@@ -44,16 +43,15 @@ void composeSkin() {
   BitBlt(compositionDC, 0, 0, 640, 480, skinDC, 0, 0, SRCCOPY);
 
   if (playlistCount() > 0) {
-    const CGTune& tune = *playlist[currentTune];
-    CGString title(tune.artist);
-    title.append(CGString::view(" - ")).append(tune.title).toLower();
+    CGString title;
+    displayLine(*playlist[currentTune], title);
     drawLine(title, 120, 101);
   }
 
   // Without a tune there is no volume to show, and the bar stays empty.
   DWORD volume = player ? player->channelVolume() : noVolume;
   if (volume != noVolume)
-    BitBlt(compositionDC, volumeBar.left, volumeBar.top, static_cast<int>(volume * volumeBarScale),
+    BitBlt(compositionDC, volumeBar.left, volumeBar.top, volumeBarFill(static_cast<std::int32_t>(volume)),
            volumeBar.height, volumeDC, 0, 25, SRCCOPY);
 
   BitBlt(compositionDC, minimiseButton.left, minimiseButton.top, minimiseButton.width, minimiseButton.height,

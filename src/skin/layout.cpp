@@ -15,14 +15,9 @@ namespace {
 
 // A line whose top lies outside (topInView, viewHeight) has no glyph in the view.
 constexpr double topInView = -playlistGlyphHeight;
-constexpr double lineStep = 16.0;
-constexpr double currentLineTop = 101.0;
 constexpr std::int32_t marginLines = 2;
 
 bool everyLine = false;
-// The tune records whose names were lower-cased.
-const CGTune* loweredTunes = nullptr;
-std::int32_t loweredCount = 0;
 
 bool inRuns(const CGPlaylistRuns& runs, std::int32_t i) {
   for (const CGLineRange& run : runs.runs)
@@ -30,9 +25,9 @@ bool inRuns(const CGPlaylistRuns& runs, std::int32_t i) {
   return false;
 }
 
-// Lines k + d for d from (top − 101 − offset) / 16 on, as a clamped index.
+// Lines k + d for d from (top − current line's top − offset) / line step on, as a clamped index.
 std::int32_t lineAt(std::int32_t k, std::int32_t n, double top, float listOffset, bool up) {
-  double d = (top - currentLineTop - static_cast<double>(listOffset)) / lineStep;
+  double d = (top - playlistCurrentTop - static_cast<double>(listOffset)) / playlistLineStep;
   d = up ? std::ceil(d) - marginLines : std::floor(d) + marginLines;
   // A glide far off the list (or no number at all) leaves nothing of it in view.
   if (!(d > -static_cast<double>(n) - 1)) return -1;
@@ -74,14 +69,6 @@ CGPlaylistRuns playlistLinesToLayOut(std::int32_t k, std::int32_t n, float listO
 
 void placeLinesLeavingView(const CGPlaylistRuns& runs, std::int32_t originX, std::int32_t originY, DWORD ticks) {
   const std::int32_t n = playlistCount();
-  if (n > 0 && (loweredTunes != tunes.items || loweredCount != tunes.count)) {
-    for (std::int32_t i = 0; i < n; ++i) {
-      tunes[i].artist.toLower();
-      tunes[i].title.toLower();
-    }
-    loweredTunes = tunes.items;
-    loweredCount = tunes.count;
-  }
   for (const CGLineRange& run : uiState.laidOutLines.runs)
     for (std::int32_t i = run.first; i <= run.last && i < n; ++i) {
       if (inRuns(runs, i)) continue;
@@ -96,7 +83,7 @@ CGPlaylistPlace playlistPlace(std::int32_t originX, std::int32_t originY, std::i
                               std::int32_t n, float listOffset, DWORD ticks) {
   double x = originX + 250 + 10 * sinOfSingle(3.0 * singlePi * (static_cast<double>(i - k) / n)) +
              5 * sinOfSingle(ticks / 1000.0 + i);
-  const double y = originY + 101 + 16.0 * (i - k) + listOffset;
+  const double y = originY + playlistCurrentTop + playlistLineStep * (i - k) + listOffset;
   if (i == k) x += 8 * sinOfSingle(ticks / 500.0);
   return CGPlaylistPlace{x, y};
 }

@@ -44,6 +44,23 @@ constexpr std::int32_t volumeZeroX = 215;
 
 // The volume bar's pixels per volume step: the single-precision 2.09 widened.
 constexpr double volumeBarScale = 2.0899999141693115;
+// The volume the pointer at x sets on the bar.
+constexpr std::int32_t volumeAt(std::int32_t x) {
+  return static_cast<std::int32_t>((static_cast<double>(x) - volumeZeroX) / volumeBarScale);
+}
+// The bar's top step, at its last pixel: 99 (the sound library's 100 is out
+// of the pointer's reach). Every control, the desktop's included, sets 0 to this.
+constexpr std::int32_t volumeTop = volumeAt(volumeHit.right);
+// How many pixels of the bar a volume fills.
+constexpr std::int32_t volumeBarFill(std::int32_t level) { return static_cast<std::int32_t>(level * volumeBarScale); }
+
+// Clicks pick playlist lines only in this band of the skin, at any x.
+constexpr CGHitArea playlistBand{0, 0xFFFF, 132, 305};
+// A playlist line's click box reaches this many pixels below its top.
+constexpr std::int32_t playlistLineBox = 19;
+// The current line's top in the view, and the distance between lines.
+constexpr double playlistCurrentTop = 101.0;
+constexpr double playlistLineStep = 16.0;
 
 // The greetings scroller's text starts at x = 600, right of the visible strip.
 constexpr float scrollerStart = 600.0f;
@@ -77,7 +94,7 @@ struct CGPlaylistRuns {
 // and two more either side for margin. Each mode shows fewer: GDI draws the
 // band 30 < y < 209, a 3D line keeps some alpha only while y − 20 (above the
 // current line) or 215 − y (below it) exceeds the offset, and a click reaches
-// only tops from 22 to 214 (the band 132 … 305 of the skin less 19 pixels).
+// only tops from 22 to 214 (playlistBand less the view's top and a line's box).
 CGPlaylistRuns playlistLinesToLayOut(std::int32_t k, std::int32_t n, float listOffset);
 
 // Before a frame lays out `runs`: stores the place of every line that the last
@@ -85,8 +102,6 @@ CGPlaylistRuns playlistLinesToLayOut(std::int32_t k, std::int32_t n, float listO
 // drawing it, and keeps `runs` there for the next frame. The click test
 // reads the places lines were last drawn at; a line that leaves the view keeps
 // a place outside it, never one in the click band from when it could be clicked.
-// Also lower-cases every tune's names in their records once, as drawing every
-// line did, so that names read the same whichever lines have been shown.
 void placeLinesLeavingView(const CGPlaylistRuns& runs, std::int32_t originX, std::int32_t originY, DWORD ticks);
 
 // Tests: every frame lays out and draws every line, faded-out ones included,

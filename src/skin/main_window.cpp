@@ -7,70 +7,32 @@
 #include "library/texts.h"
 #include "library/tune.h"
 #include "player/player.h"
+#include "skin/commands.h"
 #include "skin/composition.h"
 #include "skin/layout.h"
 #include "skin/ui_state.h"
 
 namespace {
 
-// Keys of the transport buttons, left to right: previous, stop, pause, play, next.
-constexpr WPARAM transportKeys[5] = {'Y', 'V', 'C', 'X', 'B'};
-
 bool overRepeat(unsigned x, unsigned y) { return repeatHit.contains(x, y); }
 bool overTransport(unsigned x, unsigned y) { return transportHit.contains(x, y); }
 bool overMinimise(unsigned x, unsigned y) { return minimiseHit.contains(x, y); }
 bool overClose(unsigned x, unsigned y) { return closeHit.contains(x, y); }
 bool overVolume(unsigned x, unsigned y) { return volumeHit.contains(x, y); }
-// The volume bar's top step, at its last pixel; the desktop's full volume is this.
-constexpr std::int32_t maxVolumeLevel = 99;
-constexpr unsigned volumeSliderY = 433;  // the bar's middle row
 
-void moveNext() {
-  std::int32_t n = playlistCount();
-  if (n == 0) return;
-  std::int32_t p = currentTune + 1 >= n ? 0 : currentTune + 1;
-  changeTune(p, p == 0 ? -100.0f : uiState.listOffset + 12.0f);
+constexpr std::int32_t pageTunes = 5;   // Page Up and Page Down
+constexpr std::int32_t farTunes = 100;  // the same with Alt
+
+// Key C and the pause button: pause, or go on from a pause.
+void pauseOrResume() {
+  if (command::status() == CGPlayerStatus::paused)
+    command::resume();
+  else
+    command::pause();
 }
 
-void movePrevious() {
-  std::int32_t n = playlistCount();
-  if (n == 0) return;
-  std::int32_t p = currentTune - 1 < 0 ? n - 1 : currentTune - 1;
-  changeTune(p, p == n - 1 ? 100.0f : uiState.listOffset - 12.0f);
-}
-
-void movePageDown() {
-  std::int32_t n = playlistCount();
-  if (n == 0) return;
-  std::int32_t p = (currentTune + 5) % n;
-  changeTune(p, p <= 4 ? -100.0f : uiState.listOffset + 50.0f);
-}
-
-void movePageUp() {
-  std::int32_t n = playlistCount();
-  if (n == 0) return;
-  std::int32_t k = currentTune;
-  std::int32_t p = ((k - 5) % n + n) % n;
-  changeTune(p, k < 5 ? 100.0f : uiState.listOffset - 50.0f);
-}
-
-// Far moves set the offset as a click does, 12 pixels a tune, but throw the
-// list no further than a wrap does: a jump across thousands of tunes glides as briefly.
-void moveFar(std::int32_t p) {
-  float offset = 12.0f * static_cast<float>(p - currentTune);
-  changeTune(p, offset > 100.0f ? 100.0f : offset < -100.0f ? -100.0f : offset);
-}
-
-void moveHundred(bool down) {
-  std::int32_t n = playlistCount();
-  if (n == 0) return;
-  moveFar(down ? (currentTune + 100) % n : ((currentTune - 100) % n + n) % n);
-}
-
-void moveToEnd(bool last) {
-  std::int32_t n = playlistCount();
-  if (n > 0) moveFar(last ? n - 1 : 0);
-}
+// The transport buttons, left to right, do what their keys Y, V, C, X and B do.
+void (*const transportActions[5])() = {command::previous, command::stop, pauseOrResume, command::play, command::next};
 
 bool isInitialKey(WPARAM key) { return (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'); }
 
@@ -85,51 +47,46 @@ void jumpToInitial(WPARAM key) {
     auto c = static_cast<unsigned char>(title.data[0]);
     if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
     if (c == key) {
-      moveFar(p);
+      command::moveFar(p);
       return;
     }
   }
 }
 
-// Keys pressed while Control was down: a key acts on release, and Control let
-// go a moment before the key still counts.
-bool pressedWithControl[256];
-
-void onKeyDown(WPARAM key) {
-  if (key < 256) pressedWithControl[key] = GetKeyState(VK_CONTROL) < 0;
-}
-
+// A released key, by its code alone: whatever modifier is held, a key does
+// what it always does, and a key the program sends itself is never a letter typed.
 void onKey(WPARAM key) {
-  // With Control held, letters and digits find titles instead of their own
-  // actions, and the page keys move a hundred tunes.
-  bool control = GetKeyState(VK_CONTROL) < 0;
-  if (key < 256) {
-    control = control || pressedWithControl[key];
-    pressedWithControl[key] = false;
-  }
-  if (control && isInitialKey(key)) {
-    jumpToInitial(key);
-    return;
-  }
   switch (key) {
-    case VK_ESCAPE: PostQuitMessage(0); break;
-    case VK_PRIOR: control ? moveHundred(false) : movePageUp(); break;
-    case VK_NEXT: control ? moveHundred(true) : movePageDown(); break;
-    case VK_HOME: moveToEnd(false); break;
-    case VK_END: moveToEnd(true); break;
-    case VK_UP: case 'Y': movePrevious(); break;
-    case VK_DOWN: case 'B': moveNext(); break;
-    case 'C': player->togglePause(); break;
-    case 'R': repeatOn = !repeatOn; break;
-    case 'V': player->stopPlayback(); break;
-    case 'X': player->startPlayback(); break;
-    // The keyboard's media keys are the transport's keys.
-    case VK_MEDIA_PLAY_PAUSE: onKey(playPauseKey()); break;
-    case VK_MEDIA_STOP: onKey('V'); break;
-    case VK_MEDIA_NEXT_TRACK: onKey('B'); break;
-    case VK_MEDIA_PREV_TRACK: onKey('Y'); break;
+    case VK_ESCAPE: command::quit(); break;
+    case VK_PRIOR: command::moveBy(-pageTunes); break;
+    case VK_NEXT: command::moveBy(pageTunes); break;
+    case VK_HOME: command::moveFar(0); break;
+    case VK_END: command::moveFar(playlistCount() - 1); break;
+    case VK_UP: case 'Y': command::previous(); break;
+    case VK_DOWN: case 'B': command::next(); break;
+    case 'C': pauseOrResume(); break;
+    case 'R': command::toggleRepeat(); break;
+    case 'V': command::stop(); break;
+    case 'X': command::play(); break;
+    // The keyboard's media keys.
+    case VK_MEDIA_PLAY_PAUSE: command::playPause(); break;
+    case VK_MEDIA_STOP: command::stop(); break;
+    case VK_MEDIA_NEXT_TRACK: command::next(); break;
+    case VK_MEDIA_PREV_TRACK: command::previous(); break;
     default: break;
   }
+}
+
+// A key pressed with Alt held: the long list's moves, apart from the keys above.
+// True when the key is one of them.
+bool onAltKey(WPARAM key) {
+  if (isInitialKey(key)) {
+    jumpToInitial(key);
+    return true;
+  }
+  if (key != VK_PRIOR && key != VK_NEXT) return false;
+  if (playlistCount() > 0) command::moveFar(command::positionAfter(key == VK_NEXT ? farTunes : -farTunes));
+  return true;
 }
 
 // A window button that the pointer enters or leaves changes its look; in 3D
@@ -156,17 +113,11 @@ void onMouseMove(WPARAM wParam, LPARAM lParam) {
   if (static_cast<int>(x) > viewX && static_cast<int>(x) < viewX + viewWidth && y >= 301 && y <= 319)
     uiState.scrubSpeed = static_cast<float>((static_cast<double>(x) - 320.0) / -640.0);
 
-  if ((wParam & MK_LBUTTON) && overVolume(x, y)) {
-    if (!gdiMode) {
-      BitBlt(compositionDC, volumeBar.left, volumeBar.top, volumeBar.width, volumeBar.height, volumeDC, 0, 0,
-             SRCCOPY);
-      BitBlt(compositionDC, volumeBar.left, volumeBar.top, static_cast<int>(x) - volumeZeroX, volumeBar.height,
-             volumeDC, 0, 25, SRCCOPY);
-    }
-    player->setVolume(static_cast<std::int32_t>((static_cast<double>(x) - volumeZeroX) / volumeBarScale));
-    marked = true;
-  }
-  if (marked) SendMessageA(mainWindow, WM_SKINREDRAW, wParam, lParam);
+  // The volume redraws the skin itself, the buttons' changes with it.
+  if ((wParam & MK_LBUTTON) && overVolume(x, y))
+    command::setVolumeFromBar(static_cast<std::int32_t>(x));
+  else if (marked)
+    SendMessageA(mainWindow, WM_SKINREDRAW, wParam, lParam);
 }
 
 // Entry hit test in the coordinates the playlist was drawn in; true when any entry was hit.
@@ -180,10 +131,10 @@ bool clickPlaylist(int x, int y) {
     const CGTune& tune = *playlist[i];
     int left = static_cast<int>(tune.screenX), top = static_cast<int>(tune.screenY);
     // The cheap tests first: in a large collection nearly every line is far off.
-    if (y < top || y > top + 19 || x < left) continue;
+    if (y < top || y > top + playlistLineBox || x < left) continue;
     int width = playlistFont ? textWidth(playlistBoxText(tune).data, playlistFont) : 0;
     if (x <= left + width) {
-      changeTune(i, 12.0f * static_cast<float>(i - currentTune));
+      command::moveTo(i);
       hit = true;
     }
   }
@@ -193,11 +144,11 @@ bool clickPlaylist(int x, int y) {
 void onClick(LPARAM lParam) {
   const unsigned x = LOWORD(lParam), y = HIWORD(lParam);
   if (overRepeat(x, y)) {
-    SendMessageA(mainWindow, WM_KEYUP, 'R', lParam);
+    command::toggleRepeat();
   } else if (overTransport(x, y)) {
     unsigned b = (x - static_cast<unsigned>(transportHit.left)) / transportCell;
-    if (b < 5) SendMessageA(mainWindow, WM_KEYUP, transportKeys[b], lParam);
-  } else if (y >= 132 && y <= 305 && clickPlaylist(static_cast<int>(x), static_cast<int>(y))) {
+    if (b < 5) transportActions[b]();
+  } else if (playlistBand.contains(x, y) && clickPlaylist(static_cast<int>(x), static_cast<int>(y))) {
     // An entry was picked; a press in the band between lines falls through to the drag.
   } else if (overMinimise(x, y)) {
     SendMessageA(mainWindow, WM_MOUSEMOVE, 0, 0);
@@ -214,26 +165,6 @@ void onClick(LPARAM lParam) {
 }
 
 }  // namespace
-
-WPARAM playPauseKey() { return player && player->channel != 0 && !player->stopped ? 'C' : 'X'; }
-
-LPARAM volumeSliderPoint(std::int32_t level) {
-  level = level < 0 ? 0 : level > maxVolumeLevel ? maxVolumeLevel : level;
-  // The first pixel whose step is `level`; the slider starts one pixel right of volume 0.
-  int x = volumeZeroX + 1;
-  while (static_cast<std::int32_t>((static_cast<double>(x) - volumeZeroX) / volumeBarScale) < level) ++x;
-  return MAKELPARAM(x, volumeSliderY);
-}
-
-void changeTune(std::int32_t p, float listOffset) {
-  currentTune = p;
-  const CGTune& tune = *playlist[p];
-  player->playTune(tune.path);
-  uiState.commentPos = 0.0f;
-  uiState.commentWidth = commentFont ? static_cast<float>(textWidth(commentOf(tune).data, commentFont)) : 0.0f;
-  uiState.listOffset = listOffset;
-  if (!uiState.introPending && !uiState.switchEffect) uiState.switchEffect = true;
-}
 
 LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -254,8 +185,8 @@ LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYUP:
       onKey(wParam);
       return 0;
-    case WM_KEYDOWN:
-      onKeyDown(wParam);
+    case WM_SYSKEYUP:
+      if (onAltKey(wParam)) return 0;
       return DefWindowProcA(window, message, wParam, lParam);
     case WM_MOUSEMOVE:
       onMouseMove(wParam, lParam);

@@ -33,12 +33,6 @@ void commentLine(float level, float t) {
                10.0f * level);
 }
 
-// Its own line of the playlist, as the GDI composition builds it.
-void playlistLine(CGString& line, CGTune& tune) {
-  line.assign(tune.artist.toLower());
-  line.append(CGString::view(" - ")).append(tune.title.toLower());
-}
-
 void playlistLines(CGString& line) {
   const std::int32_t n = playlistCount();
   const std::int32_t k = currentTune;
@@ -51,7 +45,7 @@ void playlistLines(CGString& line) {
   for (const CGLineRange& run : lines.runs)
     for (std::int32_t i = run.first; i <= run.last; ++i) {
       CGTune& tune = *playlist[i];
-      playlistLine(line, tune);
+      displayLine(tune, line);
       const CGPlaylistPlace at = playlistPlace(0, 0, i, k, n, uiState.listOffset, ticks);
       const double x = at.x, y = at.y;
       if (i == k) {
@@ -72,9 +66,7 @@ void playlistLines(CGString& line) {
 }
 
 void titleLine(CGString& line) {
-  const CGTune& tune = *playlist[currentTune];
-  line.assign(tune.artist);
-  line.append(CGString::view(" - ")).append(tune.title);
+  displayLine(*playlist[currentTune], line);
   drawTextLine(line.data, 0, line.length, 18.0f, 11.0f, 0xFF000000u, noFade);
   drawTextLine(line.data, 0, line.length, 17.0f, 10.0f, 0xFF000000u + lineColour, noFade);
 }

@@ -1,9 +1,10 @@
 # shellcheck shell=bash
 # The keys for long lists, through the real keyboard path: Home and End go to
-# the first and last tune, Control with Page Down and Page Up moves a hundred
-# (round three tunes: one on, one back), Control with a letter finds the next
-# title with that initial, and once Control is released the letters are the
-# disk's keys again. Three long silent tunes; the title line tells which is current.
+# the first and last tune, Alt with Page Down and Page Up moves a hundred
+# (round three tunes: one on, one back), Alt with a letter finds the next
+# title with that initial, Control leaves the disk's keys as they are, and
+# Home on the first tune leaves it playing. Three long silent tunes; the title
+# line tells which is current.
 source "$(dirname "$0")/lib.sh"
 start_display
 mkdir -p "$WORK/run/music"
@@ -21,13 +22,17 @@ cherry=$(title)  # the start position is kept inside a short list: the last tune
 xdotool key Home
 apple=$(title)
 [ "$apple" != "$cherry" ] || fail "Home left the title as it was"
-xdotool key ctrl+Next
+xdotool key alt+Next
 banana=$(title)
-[ "$banana" != "$apple" ] && [ "$banana" != "$cherry" ] || fail "Control with Page Down did not move to the second tune"
-expect_title ctrl+Prior "$apple"
-expect_title ctrl+c "$cherry"
-expect_title ctrl+b "$banana"
+[ "$banana" != "$apple" ] && [ "$banana" != "$cherry" ] || fail "Alt with Page Down did not move to the second tune"
+expect_title alt+Prior "$apple"
+expect_title alt+c "$cherry"
+expect_title alt+b "$banana"
 expect_title End "$cherry"
 expect_title b "$apple"
+# Control changes none of the disk's keys: B is the next tune, not a title's initial.
+expect_title ctrl+b "$banana"
+expect_title ctrl+Next "$apple"
+expect_title Home "$apple"
 quit_with_escape
 echo "far moves: ok"

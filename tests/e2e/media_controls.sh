@@ -4,7 +4,8 @@
 # press is announced, repeat holds a tune at its end, hostile calls are
 # refused while the disk goes on drawing, Quit ends with 0; without a
 # session bus the disk runs and says so once. The keyboard's media keys act
-# too, a second disk takes an instance name, and Raise restores the minimised skin.
+# too, a name beyond ASCII reaches the desktop as the file names it, a second
+# disk takes an instance name, and Raise restores the minimised skin.
 # Usage: media_controls.sh PROGRAM SOURCE [2d|3d]
 source "$(dirname "$0")/lib.sh"
 ARGS=()
@@ -112,6 +113,8 @@ name_owned $NAME && fail "the name is still owned after Quit"
 rm -rf "$WORK/run"
 mkdir -p "$WORK/run/music"
 for t in alpha beta; do make_mod "$WORK/run/music/Short_-_$t.mod" 2; done  # 2.56 s each
+# Sorted first (a capital before the small letters): the tune after the last.
+make_mod "$WORK/run/music/Café_-_Olé_Дом.mod" 2
 launch_disk "${ARGS[@]}"
 wait_until 'name_owned $NAME' 10 || fail "the second disk did not take its name"
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:Track >/dev/null
@@ -123,6 +126,9 @@ sleep 4
 call org.freedesktop.DBus.Properties.Set string:$PLAYER string:LoopStatus variant:string:None >/dev/null
 wait_until 'loop_is Playlist' 5 || fail "LoopStatus None reads $(get $PLAYER LoopStatus)"
 wait_until 'title_is_not "$held"' 5 || fail "no advance with repeat off"
+[ "$(title)" = "Olé Дом" ] || fail "the title after the wrap reads $(title)"
+artist() { get $PLAYER Metadata | grep -A2 '"xesam:artist"' | tail -1 | sed 's/.*string "\(.*\)"/\1/'; }
+[ "$(artist)" = "Café" ] || fail "the artist reads $(artist)"
 
 # A second disk on the same bus takes a name of its own.
 (cd "$WORK/run" && SDL_AUDIODRIVER=dummy exec "$MUSICDISK" --forcegdi >/dev/null 2>"$WORK/second.err") &

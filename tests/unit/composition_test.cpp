@@ -138,7 +138,7 @@ TEST_F(Composition, PlaylistWavesAroundTheCurrentLine) {
   EXPECT_EQ(composed(static_cast<int>(above.screenX), static_cast<int>(above.screenY)), glyphPixel('a', 0, 0));
   const CGTune& outside = *playlist[5];  // y = 115
   EXPECT_EQ(composed(static_cast<int>(outside.screenX), static_cast<int>(outside.screenY)), skinColour);
-  EXPECT_EQ(std::string(playlist[3]->artist.data), "artist 3") << "lower-cased in the record";
+  EXPECT_EQ(std::string(playlist[3]->artist.data), "Artist 3") << "drawing lowers its own line, not the record";
 }
 
 TEST_F(Composition, PlaylistLinesStandWhereTheTickCountSwaysThem) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/desktop_media_internal.h"
 #include "platform/testing.h"
 
 namespace {
@@ -116,6 +117,25 @@ TEST_F(DesktopMedia, ThePublishedStateIsACopy) {
   ASSERT_TRUE(testingDesktopPublished(&now));
   EXPECT_STREQ(now.title, "");
   EXPECT_EQ(now.volume, 0.0);
+}
+
+// Guards against a name that is not UTF-8 losing its letters on the bus: each
+// byte that breaks the encoding becomes U+FFFD and the rest stays as it is.
+TEST(DesktopText, NamesBecomeValidUtf8) {
+  const std::string fffd = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain", "plain"},
+      {"Caf\xC3\xA9 Ol\xC3\xA9 \xD0\x94\xD0\xBE\xD0\xBC", "Caf\xC3\xA9 Ol\xC3\xA9 \xD0\x94\xD0\xBE\xD0\xBC"},
+      {"Caf\xE9", "Caf" + fffd},                           // Latin-1
+      {"\xE3\x81", fffd + fffd},                          // cut short
+      {"a\xC0\xAF" "b", "a" + fffd + fffd + "b"},         // overlong
+      {"\xED\xA0\x80", fffd + fffd + fffd},              // a surrogate
+      {"\xF0\x9F\x8E\xB5 tune", "\xF0\x9F\x8E\xB5 tune"},  // four bytes
+      {"\xF4\x90\x80\x80", fffd + fffd + fffd + fffd},  // past U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(validUtf8(c.in), c.out) << c.in;
 }
 
 TEST_F(DesktopMedia, AClosedServiceTakesNothing) {

@@ -4,7 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include <SDL.h>
+
 #include "app/entry.h"
+#include "platform/window_internal.h"
+#include "skin/commands.h"
 #include "skin_fixture.h"
 
 namespace {
@@ -22,6 +26,11 @@ LRESULT recordingProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+enum class CGHeld { none, control, shift, alt };
+constexpr CGHeld everyHeld[] = {CGHeld::none, CGHeld::control, CGHeld::shift, CGHeld::alt};
+constexpr SDL_Keycode heldKeys[] = {SDLK_UNKNOWN, SDLK_LCTRL, SDLK_LSHIFT, SDLK_LALT};
+constexpr int heldMods[] = {KMOD_NONE, KMOD_LCTRL, KMOD_LSHIFT, KMOD_LALT};
+
 struct Input : SkinWindow {
   HWND skin = nullptr;
 
@@ -32,12 +41,42 @@ struct Input : SkinWindow {
   }
 
   LRESULT key(WPARAM code) { return mainWindowProc(skin, WM_KEYUP, code, 0); }
-  // Control goes down or up as the queue reports it: a key message taken from the queue.
-  void holdControl(bool down) {
-    PostMessageA(skin, down ? WM_KEYDOWN : WM_KEYUP, VK_CONTROL, 0);
+  LRESULT altKey(WPARAM code) { return mainWindowProc(skin, WM_SYSKEYUP, code, 0); }
+
+  // A key event from the keyboard, through the window stand-in.
+  void push(Uint32 type, SDL_Keycode key, CGHeld held) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(sdlWindowOf(skin));
+    e.key.keysym.sym = key;
+    e.key.keysym.mod = static_cast<Uint16>(heldMods[static_cast<int>(held)]);
+    SDL_PushEvent(&e);
+  }
+  // Every message waiting, handled as the main loop does; true when the quit message came.
+  static bool runQueue() {
     MSG msg;
-    ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
-    ASSERT_EQ(GetKeyState(VK_CONTROL) < 0, down);
+    bool quit = false;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) quit = true;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    return quit;
+  }
+  // The modifier goes down (or up) as the keyboard would press it; the queue is run.
+  void holdKey(CGHeld held, bool down) {
+    if (held == CGHeld::none) return;
+    push(down ? SDL_KEYDOWN : SDL_KEYUP, heldKeys[static_cast<int>(held)], down ? held : CGHeld::none);
+    runQueue();
+  }
+  // Presses and releases `key` with `held` down, as a user types it; true when it asked to quit.
+  bool type(SDL_Keycode key, CGHeld held) {
+    holdKey(held, true);
+    push(SDL_KEYDOWN, key, held);
+    push(SDL_KEYUP, key, held);
+    bool quit = runQueue();
+    holdKey(held, false);
+    return quit;
   }
   LRESULT move(int x, int y, WPARAM keys = 0) { return mainWindowProc(skin, WM_MOUSEMOVE, keys, MAKELPARAM(x, y)); }
   LRESULT click(int x, int y) { return mainWindowProc(skin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
@@ -134,47 +173,49 @@ TEST_F(Input, MovesWrapAndThrowTheList) {
   }
 }
 
+// Home and End, and with Alt the page keys' hundred: a far move to the tune
+// already playing does nothing, unlike the moves of the keys without Alt.
 TEST_F(Input, FarMovesThroughALargeList) {
   struct Case {
     int n, from;
-    bool control;
+    bool alt;
     WPARAM key;
     std::int32_t to;
     float listOffset;  // from 7: 12 a tune, never past a wrap's 100
   } cases[] = {
       {1000, 500, false, VK_HOME, 0, -100.0f},  {1000, 500, false, VK_END, 999, 100.0f},
       {1000, 3, false, VK_HOME, 0, -36.0f},     {1000, 998, false, VK_END, 999, 12.0f},
-      {1000, 0, false, VK_HOME, 0, 0.0f},       {1, 0, false, VK_END, 0, 0.0f},
+      {1000, 0, false, VK_HOME, 0, 7.0f},       {1, 0, false, VK_END, 0, 7.0f},
+      {1000, 999, false, VK_END, 999, 7.0f},
       {1000, 500, true, VK_NEXT, 600, 100.0f},  {1000, 500, true, VK_PRIOR, 400, -100.0f},
       {1000, 950, true, VK_NEXT, 50, -100.0f},  {1000, 50, true, VK_PRIOR, 950, 100.0f},
       {30, 10, true, VK_NEXT, 20, 100.0f},      {30, 10, true, VK_PRIOR, 0, -100.0f},
       {7, 3, true, VK_NEXT, 5, 24.0f},          {7, 3, true, VK_PRIOR, 1, -24.0f},
-      // Without Control the page keys move five; with it the other keys keep their moves.
-      {1000, 500, false, VK_NEXT, 505, 57.0f},  {1000, 500, true, VK_UP, 499, -5.0f},
-      {1000, 500, true, VK_DOWN, 501, 19.0f},
+      {4, 1, true, VK_NEXT, 1, 7.0f},           {50, 1, true, VK_PRIOR, 1, 7.0f},
+      // Without Alt the page keys move five; with it the Parts' other keys do nothing.
+      {1000, 500, false, VK_NEXT, 505, 57.0f},  {1000, 500, true, VK_UP, 500, 7.0f},
+      {1000, 500, true, VK_DOWN, 500, 7.0f},    {1000, 500, true, VK_HOME, 500, 7.0f},
   };
   for (const Case& c : cases) {
     makePlaylist(c.n);
     currentTune = c.from;
     uiState.listOffset = 7.0f;
     uiState.commentPos = 33.0f;
-    holdControl(c.control);
-    key(c.key);
-    holdControl(false);
-    EXPECT_EQ(currentTune, c.to) << c.n << " tunes, from " << c.from << ", key " << c.key;
-    EXPECT_EQ(uiState.listOffset, c.listOffset) << c.n << " tunes, from " << c.from << ", key " << c.key;
-    EXPECT_EQ(uiState.commentPos, 0.0f) << "a far move is a tune change like any other";
+    c.alt ? altKey(c.key) : key(c.key);
+    const std::string row = std::to_string(c.n) + " tunes, from " + std::to_string(c.from) + ", key " +
+                            std::to_string(c.key) + (c.alt ? " with Alt" : "");
+    EXPECT_EQ(currentTune, c.to) << row;
+    EXPECT_EQ(uiState.listOffset, c.listOffset) << row;
+    EXPECT_EQ(uiState.commentPos, c.listOffset == 7.0f ? 33.0f : 0.0f) << "a far move is a tune change like any other";
   }
   makePlaylist(0);
   currentTune = 0;
-  holdControl(true);
-  for (WPARAM k : {WPARAM(VK_HOME), WPARAM(VK_END), WPARAM(VK_PRIOR), WPARAM(VK_NEXT), WPARAM('A')})
-    EXPECT_EQ(key(k), 0);
-  holdControl(false);
+  for (WPARAM k : {WPARAM(VK_HOME), WPARAM(VK_END)}) EXPECT_EQ(key(k), 0);
+  for (WPARAM k : {WPARAM(VK_PRIOR), WPARAM(VK_NEXT), WPARAM('A')}) EXPECT_EQ(altKey(k), 0);
   EXPECT_EQ(currentTune, 0);
 }
 
-TEST_F(Input, ControlWithALetterOrDigitJumpsToTheNextTitleStartingWithIt) {
+TEST_F(Input, AltWithALetterOrDigitJumpsToTheNextTitleStartingWithIt) {
   const char* titles[] = {"apple", "Banana", "berry", "cherry", "42 cats", "bravo", "Ant", ""};
   makePlaylist(8);
   for (int i = 0; i < 8; ++i) playlist[i]->title = CGString::fromText(-1, titles[i]);
@@ -192,44 +233,105 @@ TEST_F(Input, ControlWithALetterOrDigitJumpsToTheNextTitleStartingWithIt) {
   for (const Case& c : cases) {
     currentTune = c.from;
     uiState.listOffset = 7.0f;
-    holdControl(true);
-    key(c.key);
-    holdControl(false);
+    EXPECT_EQ(altKey(c.key), 0);
     EXPECT_EQ(currentTune, c.to) << "from " << c.from << ", key " << static_cast<char>(c.key);
     EXPECT_EQ(uiState.listOffset, c.listOffset) << "from " << c.from << ", key " << static_cast<char>(c.key);
   }
+}
 
-  // With Control the disk's letters find titles and do nothing else.
-  currentTune = 0;
-  holdControl(true);
-  for (WPARAM k : {WPARAM('C'), WPARAM('V'), WPARAM('R'), WPARAM('Y')}) key(k);
-  EXPECT_FALSE(player->isHalted());
-  EXPECT_FALSE(repeatOn);
-  EXPECT_EQ(currentTune, 3) << "C found cherry; V, R and Y found nothing after it";
-  holdControl(false);
-  // Control released a moment before the key still counts; pressed only after it, it does not.
-  currentTune = 0;
-  holdControl(true);
-  EXPECT_EQ(mainWindowProc(skin, WM_KEYDOWN, VK_END, 0), 0);
-  EXPECT_EQ(mainWindowProc(skin, WM_KEYDOWN, 'B', 0), 0);
-  holdControl(false);
-  EXPECT_EQ(currentTune, 0) << "keys act on release";
-  key('B');
-  EXPECT_EQ(currentTune, 1);
-  key('B');
-  EXPECT_EQ(currentTune, 2) << "once released, B is the next key again";
-  EXPECT_EQ(mainWindowProc(skin, WM_KEYDOWN, 'B', 0), 0);
-  holdControl(true);
-  holdControl(false);
-  key('B');
-  EXPECT_EQ(currentTune, 3);
-  // Released, they act again.
-  currentTune = 3;
-  key('R');
-  EXPECT_TRUE(repeatOn);
-  key('R');
-  key('B');
-  EXPECT_EQ(currentTune, 4);
+// What a key does with each modifier held, typed on the keyboard through the
+// window stand-in: Control and Shift change nothing, Alt leaves the disk's
+// keys alone and makes letters, digits and the page keys the long list's moves.
+TEST_F(Input, EachKeyWithEachModifier) {
+  makePlaylist(300);
+  playlist[50]->title = CGString::fromText(-1, "Bravo");
+  playlist[150]->title = CGString::fromText(-1, "cherry");
+  playlist[20]->title = CGString::fromText(-1, "42 cats");
+  struct Outcome {
+    std::int32_t tune;  // from 10, with listOffset 7
+    float listOffset;
+    CGPlayerStatus status;  // from playing
+    bool repeat;
+    bool quit;
+  };
+  constexpr CGPlayerStatus playing = CGPlayerStatus::playing;
+  const Outcome same{10, 7.0f, playing, false, false};
+  struct Case {
+    SDL_Keycode key;
+    Outcome plain;  // also with Control or Shift
+    Outcome alt;
+  } cases[] = {
+      {SDLK_y, {9, -5.0f, playing, false, false}, same},
+      {SDLK_UP, {9, -5.0f, playing, false, false}, same},
+      {SDLK_b, {11, 19.0f, playing, false, false}, {50, 100.0f, playing, false, false}},
+      {SDLK_DOWN, {11, 19.0f, playing, false, false}, same},
+      {SDLK_PAGEUP, {5, -43.0f, playing, false, false}, {210, 100.0f, playing, false, false}},
+      {SDLK_PAGEDOWN, {15, 57.0f, playing, false, false}, {110, 100.0f, playing, false, false}},
+      {SDLK_c, {10, 7.0f, CGPlayerStatus::paused, false, false}, {150, 100.0f, playing, false, false}},
+      {SDLK_v, {10, 7.0f, CGPlayerStatus::stopped, false, false}, same},
+      {SDLK_x, same, same},
+      {SDLK_r, {10, 7.0f, playing, true, false}, same},
+      {SDLK_4, same, {20, 100.0f, playing, false, false}},
+      {SDLK_a, same, same},
+      {SDLK_HOME, {0, -100.0f, playing, false, false}, same},
+      {SDLK_END, {299, 100.0f, playing, false, false}, same},
+      {SDLK_ESCAPE, {10, 7.0f, playing, false, true}, same},
+      {SDLK_AUDIONEXT, {11, 19.0f, playing, false, false}, same},
+  };
+  for (const Case& c : cases)
+    for (CGHeld held : everyHeld) {
+      command::moveTo(10);
+      uiState.listOffset = 7.0f;
+      repeatOn = false;
+      const bool quit = type(c.key, held);
+      const Outcome& want = held == CGHeld::alt ? c.alt : c.plain;
+      const std::string row = std::string(SDL_GetKeyName(c.key)) + " with modifier " + std::to_string(int(held));
+      EXPECT_EQ(currentTune, want.tune) << row;
+      EXPECT_EQ(uiState.listOffset, want.listOffset) << row;
+      EXPECT_EQ(player->status(), want.status) << row;
+      EXPECT_EQ(repeatOn, want.repeat) << row;
+      EXPECT_EQ(quit, want.quit) << row;
+      for (int k : {VK_CONTROL, VK_SHIFT, VK_MENU}) EXPECT_EQ(GetKeyState(k), 0) << row << ": every key let go";
+    }
+}
+
+// The stand-in decides at the press: a key pressed with Alt is a system key
+// until it is released, whichever of the two is let go first; one pressed
+// before Alt is an ordinary key. GetKeyState follows both pairs.
+TEST_F(Input, AltIsDecidedWhenTheKeyGoesDown) {
+  makePlaylist(300);
+  playlist[50]->title = CGString::fromText(-1, "Bravo");
+  struct Step {
+    Uint32 type;
+    SDL_Keycode key;
+    CGHeld held;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::int32_t tune;  // from 10
+  } cases[] = {
+      {"Alt let go before B", {{SDL_KEYDOWN, SDLK_LALT, CGHeld::alt}, {SDL_KEYDOWN, SDLK_b, CGHeld::alt},
+                               {SDL_KEYUP, SDLK_LALT, CGHeld::none}, {SDL_KEYUP, SDLK_b, CGHeld::none}}, 50},
+      {"Alt pressed after B", {{SDL_KEYDOWN, SDLK_b, CGHeld::none}, {SDL_KEYDOWN, SDLK_LALT, CGHeld::alt},
+                               {SDL_KEYUP, SDLK_b, CGHeld::alt}, {SDL_KEYUP, SDLK_LALT, CGHeld::none}}, 11},
+  };
+  for (const Case& c : cases) {
+    command::moveTo(10);
+    for (const Step& s : c.steps) {
+      push(s.type, s.key, s.held);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+        EXPECT_EQ(GetKeyState(static_cast<int>(msg.wParam)) < 0, down) << c.what;
+        if (msg.wParam == VK_MENU) {
+          EXPECT_TRUE(msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) << c.what << ": Alt is a system key";
+        }
+        DispatchMessageA(&msg);
+      }
+    }
+    EXPECT_EQ(currentTune, c.tune) << c.what;
+  }
 }
 
 // Guards against indexing an empty playlist.
@@ -302,23 +404,45 @@ TEST_F(Input, ClicksFollowTheRegionsBoundaries) {
       // Nothing drawn yet: every entry's box lies above the band.
       {300, 200, drag, 0},
   };
+  // A button does what its key does, from the same state: paused, so that each changes it.
+  struct State {
+    std::int32_t tune;
+    float listOffset;
+    CGPlayerStatus status;
+    bool repeat;
+    bool operator==(const State& o) const {
+      return tune == o.tune && listOffset == o.listOffset && status == o.status && repeat == o.repeat;
+    }
+  };
+  auto reset = [] {
+    command::moveTo(10);
+    command::pause();
+    uiState.listOffset = 7.0f;
+    repeatOn = false;
+  };
+  auto state = [] { return State{currentTune, uiState.listOffset, player->status(), repeatOn}; };
   for (const Case& c : cases) {
     sent.clear();
     uiState.minimised = false;
     if (!IsWindow(mainWindow)) recordSends();
     HWND recorder = mainWindow;
+    reset();
+    const State before = state();
     EXPECT_EQ(click(c.x, c.y), 0);
+    const State clicked = state();
     std::vector<MSG> posted = queued();
     std::string where = std::to_string(c.x) + "," + std::to_string(c.y);
     switch (c.action) {
       case none:
         EXPECT_TRUE(sent.empty()) << where;
+        EXPECT_TRUE(clicked == before) << where;
         break;
       case keyUp:
-        ASSERT_EQ(sent.size(), 1u) << where;
-        EXPECT_EQ(sent[0].message, WM_KEYUP) << where;
-        EXPECT_EQ(sent[0].wParam, c.key) << where;
-        EXPECT_EQ(sent[0].lParam, MAKELPARAM(c.x, c.y)) << where;
+        EXPECT_TRUE(sent.empty()) << where;
+        EXPECT_FALSE(clicked == before) << where;
+        reset();
+        key(c.key);
+        EXPECT_TRUE(state() == clicked) << where << " is key " << static_cast<char>(c.key);
         break;
       case drag:
         ASSERT_EQ(sent.size(), 1u) << where;
@@ -375,7 +499,6 @@ TEST_F(Input, VolumeDragAndScrub) {
     ASSERT_EQ(sent.size(), c.redraw ? 1u : 0u) << c.x << "," << c.y;
     if (c.redraw) {
       EXPECT_EQ(sent[0].message, WM_SKINREDRAW);
-      EXPECT_EQ(sent[0].lParam, MAKELPARAM(c.x, c.y));
     }
   }
 
@@ -536,25 +659,42 @@ void render(int frames) {
   testingRenderAudio(out.data(), frames);
 }
 
+// Guards against the end of a tune reading a held modifier: with Control held
+// it once jumped to a title instead of the next tune.
 TEST_F(Input, EndOfTuneMovesOnUnlessRepeatIsOn) {
-  makePlaylist(2);
-  currentTune = 1;
-  key('Y');  // plays entry 0, one pattern long
-  ASSERT_NE(player->channel, 0u);
-  uiState.listOffset = 0.0f;
-  endOfTuneTest();
-  EXPECT_EQ(currentTune, 0) << "still playing";
+  makePlaylist(4);
+  for (int i = 0; i < 4; ++i) playlist[i]->title = CGString::fromText(-1, i == 3 ? "bravo" : "alpha");
+  for (CGHeld held : everyHeld) {
+    currentTune = 1;
+    key('Y');  // plays entry 0, one pattern long
+    ASSERT_NE(player->channel, 0u);
+    uiState.listOffset = 0.0f;
+    holdKey(held, true);
+    endOfTuneTest();
+    EXPECT_EQ(currentTune, 0) << "still playing";
+    render(static_cast<int>(testModFrames({1, 1, -1})) + 2000);
+    repeatOn = true;
+    endOfTuneTest();
+    EXPECT_EQ(currentTune, 0) << "repeat keeps the tune";
+    repeatOn = false;
+    endOfTuneTest();
+    holdKey(held, false);
+    EXPECT_EQ(currentTune, 1) << "modifier " << int(held);
+    EXPECT_EQ(uiState.listOffset, 12.0f);
+  }
+
+  // Control and B pressed, and the release never comes (the window lost the keyboard).
+  command::moveTo(0);
   render(static_cast<int>(testModFrames({1, 1, -1})) + 2000);
-  repeatOn = true;
-  endOfTuneTest();
-  EXPECT_EQ(currentTune, 0) << "repeat keeps the tune";
-  repeatOn = false;
+  push(SDL_KEYDOWN, SDLK_LCTRL, CGHeld::control);
+  push(SDL_KEYDOWN, SDLK_b, CGHeld::control);
+  runQueue();
   endOfTuneTest();
   EXPECT_EQ(currentTune, 1);
-  EXPECT_EQ(uiState.listOffset, 12.0f);
 
   // A tune that did not load has ended at once; the last entry wraps to the first.
   playlist[0]->path = CGString::view("/nonexistent/tune.mod");
+  command::moveTo(3);
   key('B');
   ASSERT_EQ(currentTune, 0);
   EXPECT_EQ(player->channel, 0u);

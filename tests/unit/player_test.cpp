@@ -84,6 +84,9 @@ TEST_F(Player, TransportTable) {
     EXPECT_EQ(p.paused, r.paused);
     EXPECT_EQ(p.stopped, r.stopped);
     EXPECT_EQ(p.isHalted(), r.paused || r.stopped);
+    const CGPlayerStatus status =
+        r.stopped ? CGPlayerStatus::stopped : r.paused ? CGPlayerStatus::paused : CGPlayerStatus::playing;
+    EXPECT_EQ(p.status(), status);
     QWORD expected = r.where == kept ? 10000 : r.where == continued ? 11000 : 1000;
     EXPECT_EQ(framesPlayed(p), expected);
   }

@@ -245,7 +245,6 @@ TEST(PlaylistLines, TheViewIsTheLinesWhoseGlyphsCanFallInsideItWithTwoMoreEither
 struct Lines3D : SceneFixture {
   CGPlayer record;
   float level = 0.3f;
-  std::vector<std::string> names;
 
   void SetUp() override {
     SceneFixture::SetUp();
@@ -262,27 +261,12 @@ struct Lines3D : SceneFixture {
     testingSetFrameLevel(nullptr);
     SceneFixture::TearDown();
   }
-
-  void makePlaylist(std::int32_t n) {
-    freePlaylist();
-    tunes.clear();
-    tunes.insertAt(0, n);
-    playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<size_t>(n)));
-    for (std::int32_t i = 0; i < n; ++i) {
-      const std::string artist = "Artist " + std::to_string(i), title = "Title " + std::to_string(i * 7);
-      tunes[i].artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
-      tunes[i].title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
-      tunes[i].path = CGString::view("nowhere.mod");
-      tunes[i].scanIndex = 1000 + i;  // no comment: nothing waves across the glass
-      playlist[i] = &tunes[i];
-    }
-  }
 };
 
 TEST_F(Lines3D, ThePictureAndEveryClickAreThoseOfLayingOutEveryLine) {
   std::uint32_t seed = 100;
   for (std::int32_t n : {1, 3, 30, 300}) {
-    makePlaylist(n);
+    makePlaylist(n, noCommentScan);
     walk(n, 60, seed++, viewX, viewY, [] {
       frame3D(0.0f);
       std::vector<std::uint8_t> bytes(static_cast<size_t>(520) * 245 * 4);

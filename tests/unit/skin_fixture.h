@@ -19,6 +19,7 @@
 #include "player/player.h"
 #include "skin/gdi_tick.h"
 #include "skin/ui_state.h"
+#include "playlist_fixture.h"
 #include "test_mod.h"
 
 // Atlas and strip pixels encode their own position: blue = x mod 256,
@@ -134,25 +135,8 @@ struct SkinWindow : ::testing::Test {
     ASSERT_EQ(makeSurfacePair(dc, bitmap, p.data(), width, height), 0);
   }
 
-  // n tunes "Artist K_-_Title K" in scan and playlist order, playing the tiny tunes in turn.
-  void makePlaylist(int n) {
-    freePlaylist();
-    tunes.clear();
-    if (n <= 0) return;
-    tunes.insertAt(0, n);
-    playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<size_t>(n)));
-    for (int i = 0; i < n; ++i) {
-      CGTune& t = tunes[i];
-      std::string artist = "Artist " + std::to_string(i), title = "Title " + std::to_string(i);
-      const std::string& file = files[static_cast<size_t>(i) % files.size()];
-      t.artist = CGString::fromText(static_cast<std::int32_t>(artist.size()), artist.c_str());
-      t.title = CGString::fromText(static_cast<std::int32_t>(title.size()), title.c_str());
-      t.path = CGString::fromText(static_cast<std::int32_t>(file.size()), file.c_str());
-      t.scanIndex = i;
-      playlist[i] = &t;
-    }
-    currentTune = 0;
-  }
+  // n tunes "Artist i" - "Title i" in scan and playlist order, playing the tiny tunes in turn.
+  void makePlaylist(int n) { ::makePlaylist(n, 0, files); }
 
   static Pixel composed(int x, int y) {
     std::vector<std::uint8_t> bits(640 * 480 * 4);

@@ -20,6 +20,7 @@
 #include "library/tune.h"
 #include "platform/testing.h"
 #include "player/player.h"
+#include "playlist_fixture.h"
 #include "playlist_placement.h"
 #include "scene_fixture.h"
 #include "skin/ui_state.h"
@@ -46,23 +47,6 @@ struct TextLayers : SceneFixture {
   void TearDown() override {
     testingRestoreTickCount();
     SceneFixture::TearDown();
-  }
-
-  // n tunes "artist - title"; tune k's comment is comments[k].
-  void makePlaylist(int n) {
-    freePlaylist();
-    tunes.clear();
-    currentTune = 0;
-    if (n <= 0) return;
-    tunes.insertAt(0, n);
-    playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<size_t>(n)));
-    for (int i = 0; i < n; ++i) {
-      tunes[i].artist = CGString::view("artist");
-      tunes[i].title = CGString::view("title");
-      tunes[i].path = CGString::view("nowhere.mod");
-      tunes[i].scanIndex = i;
-      playlist[i] = &tunes[i];
-    }
   }
 
   // The layers alone, over a plain background, without moving anything on (a step of 0 ms).

@@ -20,6 +20,7 @@
 #include "library/tune.h"
 #include "platform/testing.h"
 #include "player/player.h"
+#include "playlist_fixture.h"
 #include "scene_fixture.h"
 #include "skin/main_window.h"
 #include "skin/ui_state.h"
@@ -68,30 +69,13 @@ struct Frame3D : SceneFixture {
     testingSetFrameLevel(&level);
     skin = artwork(artworkSkin);
     mask = artwork(artworkMask);
-    makePlaylist(3);
+    makePlaylist(3, noCommentScan);
   }
 
   void TearDown() override {
     testingSetFrameLevel(nullptr);
     testingFailLayeredUpdates(false);
     SceneFixture::TearDown();
-  }
-
-  // n tunes whose comments are empty, so that no wave text crosses the glass.
-  void makePlaylist(int n) {
-    freePlaylist();
-    tunes.clear();
-    currentTune = 0;
-    if (n <= 0) return;
-    tunes.insertAt(0, n);
-    playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<size_t>(n)));
-    for (int i = 0; i < n; ++i) {
-      tunes[i].artist = CGString::view("artist");
-      tunes[i].title = CGString::view("title");
-      tunes[i].path = CGString::view("nowhere.mod");
-      tunes[i].scanIndex = 1000 + i;
-      playlist[i] = &tunes[i];
-    }
   }
 
   void frame(float t = 16.0f) {
@@ -195,7 +179,7 @@ TEST_F(Frame3D, ButtonsShowTheStripHalvesForHoverAndRepeat) {
 TEST_F(Frame3D, TitleAndPlaylistOnlyWithTunes) {
   destroyEffects();
   for (int tunesInList : {3, 0}) {
-    makePlaylist(tunesInList);
+    makePlaylist(tunesInList, noCommentScan);
     frame();
     // The title line's glyph bodies take its colour; the current playlist line is white.
     int title = count(0xC6CED0u, 17, 10, 400, 26);
