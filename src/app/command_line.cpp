@@ -139,7 +139,9 @@ void printUsage(std::FILE* out) {
       "where there is none, the tunes installed with it.\n"
       "\n"
       "Keys: Y or Up previous, B or Down next, Page Up/Down five back/on,\n"
-      "X play, C pause, V stop, R repeat on or off, Esc quit.\n"
+      "X play, C pause, V stop, R repeat on or off, Esc quit, Home/End the first/\n"
+      "last tune, Alt+Page Up/Down a hundred back/on, Alt+a letter or digit the\n"
+      "next title starting with it.\n"
       "See musicdisk(6) for the mouse, the tune names and more.\n",
       out);
 }
