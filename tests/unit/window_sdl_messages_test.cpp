@@ -200,6 +200,61 @@ TEST_F(MessageQueue, KeyStateFollowsTheKeyMessagesTakenFromTheQueue) {
   EXPECT_EQ(GetKeyState(VK_SHIFT), 0) << "a reset lets every key go";
 }
 
+// A key pressed with Alt held, and Alt itself, come as system keys until the
+// key is released, whichever is let go first; a key pressed before Alt stays
+// an ordinary one. GetKeyState follows both pairs.
+TEST_F(MessageQueue, KeysPressedWithAltAreSystemKeysUntilReleased) {
+  HWND w = makeShown();
+  struct Event {
+    Uint32 type;
+    SDL_Keycode key;
+    Uint16 mod;
+    Uint8 repeat;
+    UINT message;  // what the program hears
+    WPARAM code;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Event> events;
+  } cases[] = {
+      {"Alt and B, Alt let go first",
+       {{SDL_KEYDOWN, SDLK_LALT, KMOD_LALT, 0, WM_SYSKEYDOWN, VK_MENU},
+        {SDL_KEYDOWN, SDLK_b, KMOD_LALT, 0, WM_SYSKEYDOWN, 'B'},
+        {SDL_KEYDOWN, SDLK_b, KMOD_NONE, 1, WM_SYSKEYDOWN, 'B'},
+        {SDL_KEYUP, SDLK_LALT, KMOD_NONE, 0, WM_SYSKEYUP, VK_MENU},
+        {SDL_KEYUP, SDLK_b, KMOD_NONE, 0, WM_SYSKEYUP, 'B'}}},
+      {"B, then Alt",
+       {{SDL_KEYDOWN, SDLK_b, KMOD_NONE, 0, WM_KEYDOWN, 'B'},
+        {SDL_KEYDOWN, SDLK_RALT, KMOD_RALT, 0, WM_SYSKEYDOWN, VK_MENU},
+        {SDL_KEYUP, SDLK_b, KMOD_RALT, 0, WM_KEYUP, 'B'},
+        {SDL_KEYUP, SDLK_RALT, KMOD_NONE, 0, WM_SYSKEYUP, VK_MENU}}},
+      {"Control and B",
+       {{SDL_KEYDOWN, SDLK_LCTRL, KMOD_LCTRL, 0, WM_KEYDOWN, VK_CONTROL},
+        {SDL_KEYDOWN, SDLK_b, KMOD_LCTRL, 0, WM_KEYDOWN, 'B'},
+        {SDL_KEYUP, SDLK_b, KMOD_LCTRL, 0, WM_KEYUP, 'B'},
+        {SDL_KEYUP, SDLK_LCTRL, KMOD_NONE, 0, WM_KEYUP, VK_CONTROL}}},
+  };
+  for (const Case& c : cases)
+    for (const Event& ev : c.events) {
+      SDL_Event e{};
+      e.type = ev.type;
+      e.key.windowID = SDL_GetWindowID(sdlWindowOf(w));
+      e.key.keysym.sym = ev.key;
+      e.key.keysym.mod = ev.mod;
+      e.key.repeat = ev.repeat;
+      SDL_PushEvent(&e);
+      std::vector<MSG> got = drain();
+      ASSERT_EQ(got.size(), 1u) << c.what;
+      EXPECT_EQ(got[0].message, ev.message) << c.what << ", key " << ev.code;
+      EXPECT_EQ(got[0].wParam, ev.code) << c.what;
+      const bool down = ev.message == WM_KEYDOWN || ev.message == WM_SYSKEYDOWN;
+      EXPECT_EQ(GetKeyState(static_cast<int>(ev.code)) < 0, down) << c.what << ", key " << ev.code;
+    }
+  MSG msg{};
+  msg.message = WM_SYSKEYDOWN;
+  EXPECT_TRUE(TranslateMessage(&msg));
+}
+
 TEST_F(MessageQueue, CaptionDragWithoutAHeldButtonReturnsAtOnce) {
   HWND w = makeShown();
   EXPECT_EQ(SendMessageA(w, WM_NCLBUTTONDOWN, HTCAPTION, 0), 0);
