@@ -1,5 +1,5 @@
 // The music folder scan: artist and title from file names, failures, listing
-// order and the playlist's sort.
+// order, the playlist's sort, and the line a tune shows.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -244,6 +244,31 @@ TEST_F(MusicFolder, StartPositionStaysInsideShortPlaylists) {
     for (int i = 0; i < c.tunes; ++i) touch("t_-_" + std::to_string(100 + i) + ".mod");
     ASSERT_EQ(scanMusicFolder(), 0);
     EXPECT_EQ(startTunePosition(), c.start) << c.tunes;
+  }
+}
+
+// The line drawn is lowered as the bitmap fonts always drew it (ASCII and the
+// Latin-1 capitals, which folds UTF-8 lead bytes too); the record keeps its names.
+TEST(DisplayLine, IsArtistAndTitleInSmallLettersLeavingTheRecord) {
+  struct Case {
+    const char* artist;
+    const char* title;
+    const char* line;
+  } cases[] = {
+      {"Some Band", "Night Drive", "some band - night drive"},
+      {"", "Title", " - title"},
+      {"Caf\xC3\xA9", "Ol\xC3\xA9 \xD0\x94\xD0\xBE\xD0\xBC", "caf\xE3\xA9 - ol\xE3\xA9 \xF0\x94\xF0\xBE\xF0\xBC"},
+      {"\xC0\xD7\xDE\xDF", "x", "\xE0\xD7\xFE\xDF - x"},
+  };
+  CGString line = CGString::fromText(-1, "left over from the line before");
+  for (const Case& c : cases) {
+    CGTune tune;
+    tune.artist = CGString::fromText(-1, c.artist);
+    tune.title = CGString::fromText(-1, c.title);
+    displayLine(tune, line);
+    EXPECT_EQ(str(line), c.line);
+    EXPECT_EQ(str(tune.artist), c.artist);
+    EXPECT_EQ(str(tune.title), c.title);
   }
 }
 
