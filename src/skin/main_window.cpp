@@ -4,7 +4,6 @@
 #include "app/shell_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
-#include "library/texts.h"
 #include "library/tune.h"
 #include "player/player.h"
 #include "skin/commands.h"
