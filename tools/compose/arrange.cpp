@@ -277,6 +277,7 @@ Song arrange(const Sheet& sheet, Format format, const std::string& title, std::v
     detail::Arranger a(sheet, format, title);
     Song song = a.run();
     if (warnings) *warnings = a.warnings;
+    song.map = a.describe();
     return song;
 }
 

@@ -34,6 +34,8 @@ public:
     Arranger(const Sheet& sheet, Format format, const std::string& title);
     Song run();
     std::vector<std::string> warnings;
+    // The roles, harmony and sections of the song run() made (describe.cpp).
+    TuneMap describe() const;
 
 private:
     const Sheet& sheet;

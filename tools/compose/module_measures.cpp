@@ -104,6 +104,12 @@ void addKinds(const ModFile& f, const ModCell& c, std::set<std::string>& kinds) 
     }
 }
 
+// Sample points a second that a note plays its sample at.
+double playbackRate(const ModFile& f, const ModCell& c, const ModSample& sm) {
+    return f.xm ? xmBaseRate * std::exp2((c.note + sm.relativeNote - 49) / 12.0 + sm.finetune / 1536.0)
+                : c.period > 0 ? amigaClock / c.period * std::exp2(sm.finetune / 96.0) : 0;
+}
+
 }  // namespace
 
 double cycleLength(const ModSample& s) {
@@ -149,9 +155,7 @@ Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& r
             auto known = cycles.find(s);
             if (known == cycles.end()) known = cycles.emplace(s, cycleLength(f.samples[size_t(s)])).first;
             if (known->second <= 0) continue;
-            const ModSample& sm = f.samples[size_t(s)];
-            double rate = f.xm ? xmBaseRate * std::exp2((c.note + sm.relativeNote - 49) / 12.0 + sm.finetune / 1536.0)
-                               : c.period > 0 ? amigaClock / c.period * std::exp2(sm.finetune / 96.0) : 0;
+            double rate = playbackRate(f, c, f.samples[size_t(s)]);
             if (rate <= 0) continue;
             double cents = centsOffPitch(rate / known->second);
             auto& one = perSample[s];
@@ -176,6 +180,82 @@ Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& r
     }
     out.effectKinds.assign(kinds.begin(), kinds.end());
     out.samples.assign(samples.begin(), samples.end());
+    return out;
+}
+
+double sampleOffCentre(const ModSample& s) {
+    size_t from = s.loopLength ? s.loopStart : 0, to = s.loopLength ? s.loopStart + s.loopLength : s.data.size();
+    double peak = 0, sum = 0;
+    for (float v : s.data) peak = std::max(peak, double(std::fabs(v)));
+    for (size_t i = from; i < to; ++i) sum += s.data[i];
+    return peak > 0 && to > from ? sum / double(to - from) / peak : 0;
+}
+
+std::vector<Note> notesOf(const ModFile& f, const std::vector<PlayedRow>& rows, const std::vector<int>& line,
+                          const TuneMap* map) {
+    std::vector<Note> out;
+    std::map<int, double> cycles;
+    struct Sounding {
+        int note = -1;  // index into out
+        double endsAt = 1e300;
+    };
+    std::vector<Sounding> now(size_t(f.channels));
+    std::vector<int> lastInstrument(size_t(f.channels), 0);
+    auto stop = [&](int ch, int at) {
+        Sounding& p = now[size_t(ch)];
+        if (p.note >= 0) out[size_t(p.note)].len = std::max(1, at - out[size_t(p.note)].row);
+        p = Sounding();
+    };
+    for (size_t k = 0; k < rows.size(); ++k) {
+        const PlayedRow& pr = rows[k];
+        if (pr.pattern < 0 || pr.pattern >= int(f.patterns.size()) || pr.row < 0 ||
+            pr.row >= f.patternRows[size_t(pr.pattern)])
+            continue;
+        int at = line[k];
+        for (int ch = 0; ch < f.channels; ++ch) {
+            if (now[size_t(ch)].endsAt <= pr.seconds) stop(ch, at);
+            const ModCell& c = f.cell(pr.pattern, pr.row, ch);
+            if (c.instrument) lastInstrument[size_t(ch)] = c.instrument;
+            bool silenced = c.note == 97 || (c.effect == 0xC && c.param == 0) || (f.xm && c.volume == 0x10);
+            if (c.effect == 0xE && (c.param >> 4) == 0xC) {
+                stop(ch, (c.param & 15) ? at + 1 : at);
+                continue;
+            }
+            if (c.note < 1 || c.note > 96) {
+                if (silenced) stop(ch, at);
+                if (c.effect == 0 && c.param && now[size_t(ch)].note >= 0)
+                    out[size_t(now[size_t(ch)].note)].arpeggio |= uint16_t(1u << (c.param >> 4) | 1u << (c.param & 15));
+                continue;
+            }
+            stop(ch, at);
+            if (silenced) continue;
+            int ins = lastInstrument[size_t(ch)];
+            int s = f.sampleFor(ins, c.note);
+            if (s < 0 || f.samples[size_t(s)].data.empty()) continue;
+            const ModSample& sm = f.samples[size_t(s)];
+            Note n;
+            n.row = at;
+            n.instrument = ins;
+            n.sample = s;
+            n.channel = ch;
+            if (c.effect == 0 && c.param) n.arpeggio = uint16_t(1u << (c.param >> 4) | 1u << (c.param & 15));
+            double rate = playbackRate(f, c, sm);
+            bool known = map && ins >= 1 && ins <= int(map->roles.size());
+            if (known) {
+                if (drumClassOfRole(map->roles[size_t(ins - 1)]) == 0) n.midi = c.note + map->noteToMidi[size_t(ins - 1)];
+            } else {
+                auto cycle = cycles.find(s);
+                if (cycle == cycles.end()) cycle = cycles.emplace(s, cycleLength(sm)).first;
+                if (cycle->second > 0 && rate > 0)
+                    n.midi = int(std::lround(69 + 12 * std::log2(rate / cycle->second / 440.0)));
+            }
+            now[size_t(ch)].note = int(out.size());
+            if (!sm.loopLength && rate > 0) now[size_t(ch)].endsAt = pr.seconds + double(sm.data.size()) / rate;
+            out.push_back(n);
+        }
+    }
+    int end = line.empty() ? 0 : line.back() + 1;
+    for (int ch = 0; ch < f.channels; ++ch) stop(ch, end);
     return out;
 }
 

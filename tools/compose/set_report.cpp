@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
+#include <set>
 
 namespace compose {
 
@@ -16,6 +18,7 @@ constexpr double swingMedianMin = 3.0;
 constexpr double sameSampleAbove = 0.99;
 constexpr double sampleShareMax = 0.2;
 constexpr size_t effectKindsMin = 2;
+constexpr double distanceMargin = 0.05;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -121,7 +124,7 @@ void printNearest(const std::vector<TuneFigures>& set, const std::vector<std::pa
 }  // namespace
 
 int reportTargets(const std::vector<TuneFigures>& tunes, const std::vector<TuneFigures>& real,
-                  const std::string& realNote, FILE* out) {
+                  const std::string& realNote, FILE* out, int* marginMissed) {
     std::fprintf(out, "%-24s %3s %6s %6s %6s %7s %6s %9s %4s  %s\n", "tune", "fmt", "inner", "swing", "crest",
                  "cents", "|cents|", "pitched", "smp", "effect kinds");
     std::vector<double> swings;
@@ -211,6 +214,10 @@ int reportTargets(const std::vector<TuneFigures>& tunes, const std::vector<TuneF
                 format("bundled closest %.3f, real closest %.3f", ourClosest, realClosest));
         v.judge(ourMedian >= realMedian, "median nearest-neighbour distance at least the real one",
                 format("bundled %.3f, real %.3f", ourMedian, realMedian));
+        Verdicts margin{out};
+        margin.judge(ourMedian >= realMedian + distanceMargin, "(listener) median nearest neighbour 0.05 above the real one",
+                     format("bundled %.3f, real %.3f, margin %+.3f", ourMedian, realMedian, ourMedian - realMedian));
+        if (marginMissed) *marginMissed += margin.missed;
     } else {
         std::fprintf(out, "  skip %-58s %s\n", "distance against a real soundtrack", realNote.c_str());
     }
@@ -226,6 +233,171 @@ void reportSampleTuning(const std::vector<TuneFigures>& tunes, FILE* out) {
                          s.cycle, m.finetune, m.relativeNote, s.notes, s.meanCents);
         }
     std::fprintf(out, "(finetune and relative note as stored; cycle in sample points)\n\n");
+}
+
+}  // namespace compose
+
+namespace compose {
+
+namespace {
+
+constexpr double clashShareMax = 0.15;
+constexpr double endsOnChordMedianMin = 0.70;
+constexpr double offBeatMedianMin = 0.40;
+constexpr double rangeMedianMin = 14;
+constexpr int formShareMax = 8, endingShareMax = 10, fillShareMax = 6;
+constexpr double ringMax = 1.1;  // "about a second"
+constexpr double leadUnderMax = 7;
+constexpr double hookLiftMin = 1.5, dropMax = 8;
+constexpr double dcMax = 0.02, offCentreMax = 0.02;
+
+double share(int part, int whole) { return whole > 0 ? double(part) / whole : 0; }
+
+void printListening(const std::vector<TuneFigures>& set, FILE* out) {
+    std::fprintf(out, "%-24s %5s %6s %6s %5s %5s %3s %4s %4s %6s %5s %5s %6s %6s %5s %-10s %s\n", "tune", "clash",
+                 "harsh", "ends", "off", "held", "rng", "step", "leap", "lead", "hook", "drop", "dc", "sample", "ring",
+                 "ending", "form");
+    for (const TuneFigures& t : set) {
+        const Listening& l = t.listening;
+        if (!l.measured) {
+            std::fprintf(out, "%-24s not measured: %s\n", shortName(t.name).c_str(), l.note.c_str());
+            continue;
+        }
+        const LeadFigures& f = l.lead;
+        char hook[16] = "    -";
+        if (l.hookLiftKnown) std::snprintf(hook, sizeof hook, "%+5.1f", l.hookLiftDb);
+        std::fprintf(out,
+                     "%-24s %4.0f%% %5.0f%% %5.0f%% %4.0f%% %4.0f%% %3d %3.0f%% %3.0f%% %+6.1f %5s %5.1f %6.3f %6.3f "
+                     "%5.2f %-10s %s\n",
+                     shortName(t.name).c_str(), 100 * share(f.clashes, f.beats), 100 * share(f.harsh, f.beats),
+                     100 * share(f.endsOnChord, f.phraseEnds), 100 * share(f.offBeat, f.onsets),
+                     100 * share(f.heldOver, f.onsets), f.range, 100 * share(f.steps, f.intervals),
+                     100 * share(f.leaps, f.intervals), l.leadVsRestDb, hook, l.deepestDropDb,
+                     std::max(std::fabs(l.dc[0]), std::fabs(l.dc[1])), l.worstOffCentre, l.ringSeconds,
+                     l.ending.c_str(), l.form.empty() ? "-" : l.form.c_str());
+    }
+}
+
+struct Shared {
+    std::string what;
+    int tunes = 0;
+};
+
+// How many tunes share each value; the most shared first.
+std::vector<Shared> sharedBy(const std::vector<std::vector<std::string>>& perTune) {
+    std::map<std::string, int> count;
+    for (const auto& values : perTune) {
+        std::set<std::string> once(values.begin(), values.end());
+        for (const std::string& v : once) ++count[v];
+    }
+    std::vector<Shared> out;
+    for (const auto& [what, n] : count) out.push_back({what, n});
+    std::stable_sort(out.begin(), out.end(), [](const Shared& a, const Shared& b) { return a.tunes > b.tunes; });
+    return out;
+}
+
+void printShared(const char* title, const std::vector<Shared>& shared, size_t lines, FILE* out) {
+    std::fprintf(out, "%s: %zu distinct\n", title, shared.size());
+    for (size_t i = 0; i < shared.size() && i < lines; ++i)
+        std::fprintf(out, "  %2d  %s\n", shared[i].tunes, shared[i].what.c_str());
+}
+
+}  // namespace
+
+int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<TuneFigures>& real, FILE* out) {
+    std::fprintf(out, "what a listener follows (lead, harmony, form, ending, mix):\n");
+    printListening(tunes, out);
+    std::fprintf(out, "clash: beats where the lead sounds a note that is no chord tone, short passing or neighbour "
+                      "note, or tension resolving by step in the beat; harsh: a semitone above a chord tone or a "
+                      "tritone above the bass; ends: phrase-final notes on a chord tone; off: onsets off the beat, "
+                      "held: of them held over the next beat; rng: semitones; step 1-2, leap 5 or more; lead: the lead "
+                      "alone against the rest alone, K-weighted, dB; hook: a hook section against the one before; "
+                      "drop: the deepest fall from one section to the next; dc: the larger channel's mean; sample: "
+                      "the least centred sample's mean over its peak; ring: seconds of sound past the last written "
+                      "note, off or cut\n");
+    if (!real.empty()) {
+        std::fprintf(out, "\nreal modules, measured the same way:\n");
+        printListening(real, out);
+        for (const TuneFigures& t : real)
+            if (t.listening.measured && !t.listening.note.empty())
+                std::fprintf(out, "  %-24s %s\n", shortName(t.name).c_str(), t.listening.note.c_str());
+    }
+
+    std::vector<std::vector<std::string>> forms, endings, fills;
+    std::vector<double> clash, ends, off, range, lead, drop, hookLifts, ring, dc, offCentre;
+    int hookUp = 0, hookKnown = 0;
+    std::string worstClash, worstLead, worstDrop, worstRing, worstDc, worstSample;
+    auto worst = [](std::vector<double>& v, double x, std::string& who, const std::string& name, bool higher) {
+        if (v.empty() || (higher ? x > *std::max_element(v.begin(), v.end()) : x < *std::min_element(v.begin(), v.end())))
+            who = name;
+        v.push_back(x);
+    };
+    for (const TuneFigures& t : tunes) {
+        const Listening& l = t.listening;
+        if (!l.measured) continue;
+        std::string name = shortName(t.name);
+        forms.push_back({l.form});
+        endings.push_back({l.ending});
+        fills.push_back(l.closingFigures);
+        worst(clash, share(l.lead.clashes, l.lead.beats), worstClash, name, true);
+        ends.push_back(share(l.lead.endsOnChord, l.lead.phraseEnds));
+        off.push_back(share(l.lead.offBeat, l.lead.onsets));
+        range.push_back(l.lead.range);
+        worst(lead, l.leadVsRestDb, worstLead, name, false);
+        worst(drop, l.deepestDropDb, worstDrop, name, true);
+        worst(ring, l.ringSeconds, worstRing, name, true);
+        worst(dc, std::max(std::fabs(l.dc[0]), std::fabs(l.dc[1])), worstDc, name, true);
+        worst(offCentre, std::fabs(l.worstOffCentre), worstSample, name + " " + l.worstSample, true);
+        if (l.hookLiftKnown) {
+            ++hookKnown;
+            hookUp += l.hookLiftDb >= hookLiftMin;
+            hookLifts.push_back(l.hookLiftDb);
+        }
+    }
+    auto most = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); };
+    auto least = [](const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); };
+    std::fprintf(out, "\n");
+    std::vector<Shared> formShared = sharedBy(forms), endingShared = sharedBy(endings), fillShared = sharedBy(fills);
+    printShared("form shapes (sections lettered by melody and chords, with their bars)", formShared, 5, out);
+    printShared("endings", endingShared, 6, out);
+    printShared("closing drum figures (last half bar of a section where it differs from the bar before; k kick, s "
+                "snare, h hat, t tom, c cymbal)",
+                fillShared, 6, out);
+    std::fprintf(out, "medians: clash %.0f %%, phrase ends on chord tones %.0f %%, off-beat onsets %.0f %%, range "
+                      "%.1f semitones, lead against the rest %+.1f dB, hook lift %+.1f dB, deepest drop %.1f dB\n\n",
+                 100 * median(clash), 100 * median(ends), 100 * median(off), median(range), median(lead),
+                 median(hookLifts), median(drop));
+
+    Verdicts v{out};
+    std::fprintf(out, "listener's targets:\n");
+    v.judge(most(clash) <= clashShareMax, "no lead clashes on more than 15 % of its beats",
+            format("worst %.0f %%", 100 * most(clash)) + " (" + worstClash + ")");
+    v.judge(median(ends) >= endsOnChordMedianMin, "median phrase end on a chord tone 70 % or more",
+            format("median %.0f %%", 100 * median(ends)));
+    v.judge(median(off) >= offBeatMedianMin, "median share of lead onsets off the beat 40 % or more",
+            format("median %.0f %%", 100 * median(off)));
+    v.judge(median(range) >= rangeMedianMin, "median lead range 14 semitones or more",
+            format("median %.1f", median(range)));
+    v.judge(formShared.empty() || formShared[0].tunes <= formShareMax, "no form shape in more than 8 tunes",
+            format("most shared by %.0f", formShared.empty() ? 0 : formShared[0].tunes));
+    v.judge(endingShared.empty() || endingShared[0].tunes <= endingShareMax, "no ending kind in more than 10 tunes",
+            format("most shared by %.0f", endingShared.empty() ? 0 : endingShared[0].tunes) +
+                (endingShared.empty() ? "" : " (" + endingShared[0].what + ")"));
+    v.judge(fillShared.empty() || fillShared[0].tunes <= fillShareMax, "no closing drum figure in more than 6 tunes",
+            format("most shared by %.0f", fillShared.empty() ? 0 : fillShared[0].tunes));
+    v.judge(most(ring) <= ringMax, "nothing rings more than about 1 s past its written end",
+            format("longest %.2f s", most(ring)) + " (" + worstRing + ")");
+    v.judge(least(lead) >= -leadUnderMax, "no lead more than about 7 dB under the rest of its mix",
+            format("lowest %+.1f dB", least(lead)) + " (" + worstLead + ")");
+    v.judge(2 * hookUp > hookKnown, "the hook's section 1.5 dB above the one before in most tunes",
+            format("%.0f of %.0f tunes", hookUp, hookKnown));
+    v.judge(most(drop) <= dropMax, "no section more than about 8 dB below the one before",
+            format("deepest %.1f dB", most(drop)) + " (" + worstDrop + ")");
+    v.judge(most(dc) <= dcMax, "no channel carries more than 0.02 of full scale of DC",
+            format("worst %.3f", most(dc)) + " (" + worstDc + ")");
+    v.judge(most(offCentre) <= offCentreMax, "every sample centred within 2 % of its peak",
+            format("worst %.3f", most(offCentre)) + " (" + worstSample + ")");
+    return v.missed;
 }
 
 }  // namespace compose

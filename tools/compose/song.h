@@ -2,6 +2,8 @@
 // cells, an order list and instruments with one synthesised sample each.
 #pragma once
 
+#include "tune_map.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -69,6 +71,7 @@ struct Song {
     int restart = 0;  // the order a looping player comes back to
     std::vector<Pattern> patterns;
     std::vector<Instrument> instruments;
+    TuneMap map;  // filled by the arranger, not stored in the file
 };
 
 // Row length in seconds at a given speed and tempo.

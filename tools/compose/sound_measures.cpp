@@ -204,6 +204,74 @@ double pitchProfileDistance(const std::vector<double>& a, const std::vector<doub
     return best;
 }
 
+namespace {
+
+// One second-order section, direct form I.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    void run(std::vector<float>& x) const {
+        double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+        for (float& v : x) {
+            double y = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = v, y2 = y1, y1 = y;
+            v = float(y);
+        }
+    }
+};
+
+}  // namespace
+
+std::vector<float> kWeighted(const std::vector<float>& x, int rate) {
+    std::vector<float> y = x;
+    // The meters' shelf (+4 dB above about 1.7 kHz) and high pass (38 Hz),
+    // from their analogue prototypes so that any rate works.
+    {
+        double gainDb = 3.999843853973347, q = 0.7071752369554196, fc = 1681.974450955533;
+        double a = std::pow(10, gainDb / 40), w = 2 * pi * fc / rate, alpha = std::sin(w) / (2 * q);
+        double c = std::cos(w), r = 2 * std::sqrt(a) * alpha;
+        double a0 = (a + 1) - (a - 1) * c + r;
+        Biquad{a * ((a + 1) + (a - 1) * c + r) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
+               a * ((a + 1) + (a - 1) * c - r) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
+               ((a + 1) - (a - 1) * c - r) / a0}
+            .run(y);
+    }
+    {
+        double q = 0.5003270373238773, fc = 38.13547087602444;
+        double w = 2 * pi * fc / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
+        double a0 = 1 + alpha;
+        Biquad{(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0}.run(y);
+    }
+    return y;
+}
+
+double powerDb(const std::vector<float>& kLeft, const std::vector<float>& kRight, int rate, double from, double to) {
+    size_t a = size_t(std::max(0.0, from) * rate), b = std::min(kLeft.size(), size_t(std::max(0.0, to) * rate));
+    b = std::min(b, kRight.size());
+    if (b <= a) return -200;
+    double sum = 0;
+    for (size_t i = a; i < b; ++i) sum += double(kLeft[i]) * kLeft[i] + double(kRight[i]) * kRight[i];
+    return sum > 0 ? -0.691 + 10 * std::log10(sum / double(b - a)) : -200;
+}
+
+double gatedLoudness(const std::vector<float>& kLeft, const std::vector<float>& kRight, int rate) {
+    const double block = 0.4, step = 0.1;
+    double length = double(std::min(kLeft.size(), kRight.size())) / rate;
+    std::vector<double> blocks;
+    for (double t = 0; t + block <= length; t += step) {
+        double l = powerDb(kLeft, kRight, rate, t, t + block);
+        if (l > -70) blocks.push_back(l);
+    }
+    auto mean = [](const std::vector<double>& v, double above) {
+        double sum = 0;
+        size_t n = 0;
+        for (double l : v)
+            if (l > above) sum += std::pow(10, (l + 0.691) / 10), ++n;
+        return n ? -0.691 + 10 * std::log10(sum / double(n)) : -200.0;
+    };
+    double ungated = mean(blocks, -70);
+    return ungated <= -200 ? -200 : mean(blocks, ungated - 10);
+}
+
 PartDistances partDistances(const SoundFeatures& a, const SoundFeatures& b) {
     auto rms = [](const std::vector<double>& x, const std::vector<double>& y) {
         size_t n = std::min(x.size(), y.size());
