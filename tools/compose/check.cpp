@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -298,11 +299,11 @@ Listening listen(const std::vector<uint8_t>& bytes, const Render& sound, const M
     for (size_t k = 0; k + 1 < played.size(); ++k) lengths.push_back(played[k + 1].seconds - played[k].seconds);
     lengths.push_back(end - played.back().seconds);
     if (lengths.size() > size_t(rowsPerBar)) {
-        double lastBar = 0;
-        for (size_t k = lengths.size() - size_t(rowsPerBar); k < lengths.size(); ++k) lastBar += lengths[k];
-        std::vector<double> sorted = lengths;
-        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-        e.lastBarStretch = lastBar / rowsPerBar / sorted[sorted.size() / 2];
+        // Means, not medians: swung rows alternate long and short.
+        size_t lastBar = lengths.size() - size_t(rowsPerBar);
+        double before = std::accumulate(lengths.begin(), lengths.begin() + long(lastBar), 0.0) / double(lastBar);
+        double last = std::accumulate(lengths.begin() + long(lastBar), lengths.end(), 0.0) / rowsPerBar;
+        e.lastBarStretch = before > 0 ? last / before : 1;
     }
     e.fadeDb = powerDb(kLeft, kRight, rate, lastHitAt - 8, lastHitAt - 6) - powerDb(kLeft, kRight, rate, lastHitAt - 2, lastHitAt);
     e.afterLastHit = std::max(0.0, heard - lastHitAt);

@@ -248,6 +248,9 @@ std::vector<Note> notesOf(const ModFile& f, const std::vector<PlayedRow>& rows, 
                 if (cycle == cycles.end()) cycle = cycles.emplace(s, cycleLength(sm)).first;
                 if (cycle->second > 0 && rate > 0)
                     n.midi = int(std::lround(69 + 12 * std::log2(rate / cycle->second / 440.0)));
+                // Too short to measure but looped, so held at a pitch: trust the note as written.
+                else if (sm.loopLength >= 16)
+                    n.midi = c.note + (f.xm ? sm.relativeNote : 0) + 11;
             }
             now[size_t(ch)].note = int(out.size());
             if (!sm.loopLength && rate > 0) now[size_t(ch)].endsAt = pr.seconds + double(sm.data.size()) / rate;

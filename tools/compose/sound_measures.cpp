@@ -224,22 +224,19 @@ struct Biquad {
 std::vector<float> kWeighted(const std::vector<float>& x, int rate) {
     std::vector<float> y = x;
     // The meters' shelf (+4 dB above about 1.7 kHz) and high pass (38 Hz),
-    // from their analogue prototypes so that any rate works.
+    // from their analogue prototypes so that any rate gives the same curve.
     {
-        double gainDb = 3.999843853973347, q = 0.7071752369554196, fc = 1681.974450955533;
-        double a = std::pow(10, gainDb / 40), w = 2 * pi * fc / rate, alpha = std::sin(w) / (2 * q);
-        double c = std::cos(w), r = 2 * std::sqrt(a) * alpha;
-        double a0 = (a + 1) - (a - 1) * c + r;
-        Biquad{a * ((a + 1) + (a - 1) * c + r) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
-               a * ((a + 1) + (a - 1) * c - r) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
-               ((a + 1) - (a - 1) * c - r) / a0}
+        double vh = std::pow(10, 3.999843853973347 / 20), vb = std::pow(vh, 0.4996667741545416);
+        double q = 0.7071752369554196, k = std::tan(pi * 1681.974450955533 / rate);
+        double a0 = 1 + k / q + k * k;
+        Biquad{(vh + vb * k / q + k * k) / a0, 2 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+               2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0}
             .run(y);
     }
     {
-        double q = 0.5003270373238773, fc = 38.13547087602444;
-        double w = 2 * pi * fc / rate, alpha = std::sin(w) / (2 * q), c = std::cos(w);
-        double a0 = 1 + alpha;
-        Biquad{(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0}.run(y);
+        double q = 0.5003270373238773, k = std::tan(pi * 38.13547087602444 / rate);
+        double a0 = 1 + k / q + k * k;
+        Biquad{1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0}.run(y);
     }
     return y;
 }
