@@ -95,13 +95,20 @@ Roles rolesOf(const std::vector<Note>& notes, int channels, const TuneMap* map) 
         double m = medianOf(p);
         if (m < low) low = m, r.bass = c;
     }
+    // The lead: of the melodic channels near the top, the busiest.
+    std::vector<int> melodic;
     for (int c = 0; c < channels; ++c) {
         const auto& p = pitches[size_t(c)];
-        if (c == r.bass || p.size() < 16 || 4 * p.size() < busiest || 10 * arpeggios[size_t(c)] > 3 * int(p.size()))
+        if (c == r.bass || p.size() < 16 || 8 * p.size() < busiest || 10 * arpeggios[size_t(c)] > 3 * int(p.size()))
             continue;
         if (std::set<int>(p.begin(), p.end()).size() < 5) continue;
-        double m = medianOf(p);
-        if (m > high) high = m, r.lead = c;
+        melodic.push_back(c);
+        high = std::max(high, medianOf(p));
+    }
+    size_t most = 0;
+    for (int c : melodic) {
+        const auto& p = pitches[size_t(c)];
+        if (medianOf(p) >= high - 7 && p.size() > most) most = p.size(), r.lead = c;
     }
     return r;
 }

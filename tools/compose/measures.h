@@ -118,9 +118,10 @@ struct Harmony {
 };
 
 // Who plays what. From the map, or guessed for a module nobody described: the
-// drums are the samples with no steady pitch, the bass the pitched channel
-// lowest on median, the lead the busy pitched channel highest on median that
-// is not mostly arpeggios.
+// drums are the samples with no steady pitch played at one or two notes, the
+// bass the busy pitched channel lowest on median, the lead the busiest of the
+// melodic channels (five pitches or more, not mostly arpeggios) whose median
+// is within a fifth of the highest.
 struct Roles {
     int lead = -1, bass = -1;
     std::vector<int> drums;  // channels carrying only drums in a tune described by its map

@@ -26,16 +26,17 @@ std::vector<float> played(const ModSample& s, size_t length) {
 
 // Normalised autocorrelation: the smallest lag whose peak comes within 3 % of
 // the highest, refined by a parabola. Octave slips do not matter for cents.
-double cycleAt(const std::vector<float>& x, size_t start, double* clarity) {
+double cycleAt(const std::vector<float>& x, size_t start, double* clarity, size_t window = pitchWindow,
+               size_t lags = maxCycle) {
     *clarity = 0;
-    if (x.size() < start + pitchWindow + maxCycle) return 0;
-    std::vector<double> r(maxCycle + 1, 0);
+    if (lags < 4 || x.size() < start + window + lags) return 0;
+    std::vector<double> r(lags + 1, 0);
     double e0 = 0;
-    for (size_t i = 0; i < pitchWindow; ++i) e0 += double(x[start + i]) * x[start + i];
+    for (size_t i = 0; i < window; ++i) e0 += double(x[start + i]) * x[start + i];
     if (e0 < 1e-6) return 0;
-    for (size_t lag = 1; lag <= maxCycle; ++lag) {
+    for (size_t lag = 1; lag <= lags; ++lag) {
         double s = 0, e1 = 0;
-        for (size_t i = 0; i < pitchWindow; ++i) {
+        for (size_t i = 0; i < window; ++i) {
             double b = x[start + i + lag];
             s += x[start + i] * b;
             e1 += b * b;
@@ -44,11 +45,11 @@ double cycleAt(const std::vector<float>& x, size_t start, double* clarity) {
     }
     // Past the main lobe: the first lag where the correlation turns upwards.
     size_t pastLobe = 1;
-    while (pastLobe < maxCycle && r[pastLobe + 1] <= r[pastLobe]) ++pastLobe;
+    while (pastLobe < lags && r[pastLobe + 1] <= r[pastLobe]) ++pastLobe;
     double best = 0;
-    for (size_t lag = pastLobe; lag < maxCycle; ++lag) best = std::max(best, r[lag]);
+    for (size_t lag = pastLobe; lag < lags; ++lag) best = std::max(best, r[lag]);
     if (best <= 0) return 0;
-    for (size_t lag = pastLobe; lag < maxCycle; ++lag) {
+    for (size_t lag = pastLobe; lag < lags; ++lag) {
         if (r[lag] >= 0.97 * best && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
             *clarity = r[lag];
             double a = r[lag - 1], b = r[lag], c = r[lag + 1];
@@ -102,6 +103,21 @@ void addKinds(const ModFile& f, const ModCell& c, std::set<std::string>& kinds) 
     case 33: kinds.insert("pitch slide"); break;
     default: break;
     }
+}
+
+// The cycle of a note's sample, also of a one-shot too short for cycleLength:
+// then two shorter windows that must agree.
+double noteCycle(const ModSample& s) {
+    double whole = cycleLength(s);
+    if (whole > 0 || s.loopLength) return whole;
+    size_t skip = s.data.size() / 10, room = s.data.size() - skip;
+    size_t window = room / 4, lag = std::min(maxCycle, room / 4);
+    double c1 = 0, c2 = 0;
+    double a = cycleAt(s.data, skip, &c1, window, lag);
+    double b = cycleAt(s.data, skip + window + lag, &c2, window, lag);
+    if (a <= 0 || b <= 0 || c1 < 0.9 || c2 < 0.9) return 0;
+    double ratio = a > b ? a / b : b / a;
+    return std::fabs(ratio - std::round(ratio)) > 0.01 * std::round(ratio) ? 0 : std::min(a, b);
 }
 
 // Sample points a second that a note plays its sample at.
@@ -201,6 +217,19 @@ std::vector<Note> notesOf(const ModFile& f, const std::vector<PlayedRow>& rows, 
     };
     std::vector<Sounding> now(size_t(f.channels));
     std::vector<int> lastInstrument(size_t(f.channels), 0);
+    // Notes each sample is played at: a drum keeps to one or two, an instrument moves.
+    std::map<int, std::set<int>> heights;
+    for (const PlayedRow& pr : rows) {
+        if (pr.pattern < 0 || pr.pattern >= int(f.patterns.size()) || pr.row < 0 ||
+            pr.row >= f.patternRows[size_t(pr.pattern)])
+            continue;
+        for (int ch = 0; ch < f.channels; ++ch) {
+            const ModCell& c = f.cell(pr.pattern, pr.row, ch);
+            if (c.instrument) lastInstrument[size_t(ch)] = c.instrument;
+            if (c.note >= 1 && c.note <= 96) heights[f.sampleFor(lastInstrument[size_t(ch)], c.note)].insert(c.note);
+        }
+    }
+    std::fill(lastInstrument.begin(), lastInstrument.end(), 0);
     auto stop = [&](int ch, int at) {
         Sounding& p = now[size_t(ch)];
         if (p.note >= 0) out[size_t(p.note)].len = std::max(1, at - out[size_t(p.note)].row);
@@ -245,11 +274,11 @@ std::vector<Note> notesOf(const ModFile& f, const std::vector<PlayedRow>& rows, 
                 if (drumClassOfRole(map->roles[size_t(ins - 1)]) == 0) n.midi = c.note + map->noteToMidi[size_t(ins - 1)];
             } else {
                 auto cycle = cycles.find(s);
-                if (cycle == cycles.end()) cycle = cycles.emplace(s, cycleLength(sm)).first;
+                if (cycle == cycles.end()) cycle = cycles.emplace(s, noteCycle(sm)).first;
                 if (cycle->second > 0 && rate > 0)
                     n.midi = int(std::lround(69 + 12 * std::log2(rate / cycle->second / 440.0)));
-                // Too short to measure but looped, so held at a pitch: trust the note as written.
-                else if (sm.loopLength >= 16)
+                // Too short to measure, but held at a pitch or played at many: trust the note as written.
+                else if (sm.loopLength >= 16 || heights[s].size() >= 4)
                     n.midi = c.note + (f.xm ? sm.relativeNote : 0) + 11;
             }
             now[size_t(ch)].note = int(out.size());
