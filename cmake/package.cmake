@@ -9,16 +9,46 @@ function(musicdisk_gzip source output)
     VERBATIM)
 endfunction()
 
-configure_file(${CMAKE_SOURCE_DIR}/data/musicdisk.6 ${CMAKE_BINARY_DIR}/musicdisk.6 @ONLY)
-musicdisk_gzip(${CMAKE_BINARY_DIR}/musicdisk.6 ${CMAKE_BINARY_DIR}/musicdisk.6.gz)
+# The release date has one home, the changelog's newest entry, as dpkg reads
+# it; the manual page and AppStream take it from there.
+file(STRINGS ${CMAKE_SOURCE_DIR}/data/changelog changelog_trailer REGEX "^ -- " LIMIT_COUNT 1)
+if(NOT changelog_trailer MATCHES ">  [A-Z][a-z][a-z], ([0-9]+) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
+  message(FATAL_ERROR "data/changelog: no date in its newest entry's trailer line")
+endif()
+set(release_day ${CMAKE_MATCH_1})
+set(release_year ${CMAKE_MATCH_3})
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(FIND months ${CMAKE_MATCH_2} release_month)
+math(EXPR release_month "${release_month} + 1")
+if(release_month LESS 1)
+  message(FATAL_ERROR "data/changelog: no month in its newest entry's date")
+endif()
+if(release_day LESS 10)
+  set(release_day 0${release_day})
+endif()
+if(release_month LESS 10)
+  set(release_month 0${release_month})
+endif()
+set(MUSICDISK_RELEASE_DATE ${release_year}-${release_month}-${release_day})
+# The largest --scale has its home in the code; the manual page states it.
+file(STRINGS ${CMAKE_SOURCE_DIR}/src/platform/desktop_scale.h scale_line REGEX "desktopScaleMax = [0-9]+")
+if(NOT scale_line MATCHES "desktopScaleMax = ([0-9]+)")
+  message(FATAL_ERROR "src/platform/desktop_scale.h: no desktopScaleMax")
+endif()
+set(MUSICDISK_SCALE_MAX ${CMAKE_MATCH_1})
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/data/changelog ${CMAKE_SOURCE_DIR}/src/platform/desktop_scale.h)
+
+configure_file(${CMAKE_SOURCE_DIR}/data/musicdisk.1 ${CMAKE_BINARY_DIR}/musicdisk.1 @ONLY)
+musicdisk_gzip(${CMAKE_BINARY_DIR}/musicdisk.1 ${CMAKE_BINARY_DIR}/musicdisk.1.gz)
 musicdisk_gzip(${CMAKE_SOURCE_DIR}/data/changelog ${CMAKE_BINARY_DIR}/changelog.gz)
-add_custom_target(musicdisk_documents ALL DEPENDS ${CMAKE_BINARY_DIR}/musicdisk.6.gz ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_target(musicdisk_documents ALL DEPENDS ${CMAKE_BINARY_DIR}/musicdisk.1.gz ${CMAKE_BINARY_DIR}/changelog.gz)
 
 set(MUSICDISK_APP_ID net.quorvel.musicdisk)
 configure_file(${CMAKE_SOURCE_DIR}/data/musicdisk.metainfo.xml.in
   ${CMAKE_BINARY_DIR}/${MUSICDISK_APP_ID}.metainfo.xml @ONLY)
 
-install(FILES ${CMAKE_BINARY_DIR}/musicdisk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/musicdisk.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/data/copyright ${CMAKE_BINARY_DIR}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${CMAKE_BINARY_DIR}/${MUSICDISK_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -2,22 +2,18 @@
 // version, an unknown option, a folder or file that cannot be read.
 #include "app/command_line.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 #include "platform/desktop_scale.h"
+#include "platform/win32.h"
 
 #ifndef MUSICDISK_VERSION
 #define MUSICDISK_VERSION "0"
 #endif
+#ifndef MUSICDISK_COPYRIGHT
+#define MUSICDISK_COPYRIGHT "Copyright (C) the musicdisk authors"
+#endif
 
-namespace {
-
-// A name as it can stand in one line of a terminal: control bytes become
-// \xNN, so that no name can break the line or steer the terminal.
 void printName(std::FILE* out, const char* name) {
   std::fputc('\'', out);
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
@@ -29,19 +25,34 @@ void printName(std::FILE* out, const char* name) {
   std::fputc('\'', out);
 }
 
-// 0 when the disk can list the folder or read the file. Only stat and access:
-// opening a FIFO to find out would block.
+namespace {
+
+// The system's words for the last error of a file service.
+const char* lastErrorText(char* text, DWORD size) {
+  if (FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0, text,
+                     size, nullptr) == 0)
+    std::snprintf(text, size, "error %u", GetLastError());
+  return text;
+}
+
+// 0 when the disk can list the folder or read the file, asked as the folder
+// scan asks. A FIFO or a device is refused before it is opened.
 std::int32_t checkSource(const char* name) {
-  struct stat st;
+  char text[256];
   const char* reason = nullptr;
-  if (stat(name, &st) != 0)
-    reason = std::strerror(errno);
-  else if (S_ISDIR(st.st_mode))
-    reason = access(name, R_OK | X_OK) != 0 ? std::strerror(errno) : nullptr;
-  else if (S_ISREG(st.st_mode))
-    reason = access(name, R_OK) != 0 ? std::strerror(errno) : nullptr;
-  else
+  DWORD attributes = GetFileAttributesA(name);
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    reason = lastErrorText(text, sizeof text);
+  } else if (attributes & FILE_ATTRIBUTE_DEVICE) {
     reason = "not a file or folder";
+  } else {
+    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+      reason = lastErrorText(text, sizeof text);
+    else
+      CloseHandle(file);
+  }
   if (!reason) return 0;
   std::fputs("musicdisk: cannot read ", stderr);
   printName(stderr, name);
@@ -64,7 +75,7 @@ std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& l
     if (options && arg[0] == '-' && arg[1] != 0) {
       if (std::strcmp(arg, "--") == 0) {
         options = false;
-      } else if (std::strcmp(arg, "--forcegdi") == 0) {
+      } else if (std::strcmp(arg, "--forcegdi") == 0 || std::strcmp(arg, "--no-3d") == 0) {
         line.forceGdi = true;
       } else if (std::strcmp(arg, "--scale") == 0 || std::strncmp(arg, "--scale=", 8) == 0) {
         const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : "");
@@ -92,7 +103,7 @@ std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& l
 
 std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& line) {
   if (readCommandLine(argc, argv, line) != 0 && line.badScale) {
-    std::fputs("musicdisk: --scale takes a whole number from 1 to 4", stderr);
+    std::fprintf(stderr, "musicdisk: --scale takes a whole number from 1 to %d", desktopScaleMax);
     if (line.badScale[0]) {
       std::fputs(", not ", stderr);
       printName(stderr, line.badScale);
@@ -111,7 +122,13 @@ std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& l
     return 0;
   }
   if (line.version) {
-    std::printf("musicdisk %s\n", MUSICDISK_VERSION);
+    std::printf(
+        "musicdisk %s\n"
+        "%s\n"
+        "License MIT: <https://opensource.org/licenses/MIT>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n",
+        MUSICDISK_VERSION, MUSICDISK_COPYRIGHT);
     return 0;
   }
   for (std::int32_t i = 0; i < line.sources.count; ++i)
@@ -120,16 +137,17 @@ std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& l
 }
 
 void printUsage(std::FILE* out) {
-  std::fputs(
-      "Usage: musicdisk [--forcegdi] [--scale N] [FOLDER | FILE...]\n"
+  std::fprintf(out,
+      "Usage: musicdisk [OPTION]... [FOLDER|FILE]...\n"
       "Plays tracker-module chip tunes (MOD, XM, S3M, IT and more) in a skinned\n"
       "window with a waving playlist and 3D effects.\n"
       "\n"
       "  FOLDER       play every tune in the folder\n"
       "  FILE...      play these tunes; the first one named plays first\n"
       "               (folders and files may be given together)\n"
-      "  --forcegdi   run without OpenGL: no 3D effects\n"
-      "  --scale N    show the disk N times larger (1 to 4), every pixel a sharp\n"
+      "  --no-3d, --forcegdi\n"
+      "               run without OpenGL: no 3D effects\n"
+      "  --scale N    show the disk N times larger (1 to %d), every pixel a sharp\n"
       "               N x N block; without it the desktop's scale is taken\n"
       "               (GDK_SCALE, else Xft.dpi / 96) as far as the screen holds it\n"
       "  -h, --help   show this help and end\n"
@@ -142,6 +160,6 @@ void printUsage(std::FILE* out) {
       "X play, C pause, V stop, R repeat on or off, Esc quit, Home/End the first/\n"
       "last tune, Alt+Page Up/Down a hundred back/on, Alt+a letter or digit the\n"
       "next title starting with it.\n"
-      "See musicdisk(6) for the mouse, the tune names and more.\n",
-      out);
+      "See musicdisk(1) for the mouse, the tune names and more.\n",
+      desktopScaleMax);
 }

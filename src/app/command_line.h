@@ -8,7 +8,7 @@
 #include "core/cg_array.h"
 
 struct CGCommandLine {
-  bool forceGdi = false;
+  bool forceGdi = false;  // --forcegdi, or its plainer name --no-3d
   // --scale N: every pixel shown N × N; 0 leaves it to the desktop.
   std::int32_t scale = 0;
   bool help = false;
@@ -32,3 +32,7 @@ std::int32_t readCommandLine(int argc, const char* const* argv, CGCommandLine& l
 std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& line);
 
 void printUsage(std::FILE* out);
+
+// A name as it can stand in one line of a terminal, in quotes: control bytes
+// become \xNN, so that no name can break the line or steer the terminal.
+void printName(std::FILE* out, const char* name);

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-#include "app/shell_state.h"
 #include "app/windows.h"
+#include "gfx/screen_state.h"
 #include "library/tune.h"
 #include "platform/desktop_media.h"
 #include "player/player.h"
@@ -91,6 +91,7 @@ std::int64_t playPositionMicroseconds() {
 
 void desktopControlsStart() {
   CGDesktopIdentity identity;
+  identity.program = "musicdisk";
   identity.name = diskTitle;
   identity.desktopEntry = "musicdisk";
   identity.positionMicroseconds = playPositionMicroseconds;

@@ -3,16 +3,16 @@
 
 #include <cstdio>
 
-#include "app/clock.h"
 #include "app/command_line.h"
 #include "app/desktop_controls.h"
 #include "app/frame_counter.h"
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "fx/fx.h"
+#include "gfx/clock.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/desktop_scale.h"
@@ -21,14 +21,6 @@
 #include "skin/gdi_tick.h"
 #include "skin/ui_state.h"
 #include "visual/frame.h"
-
-std::int32_t viewX = 0;
-std::int32_t viewY = 0;
-std::int32_t viewWidth = 0;
-std::int32_t viewHeight = 0;
-bool gdiMode = false;
-HWND mainWindow = nullptr;
-HWND viewWindow = nullptr;
 
 namespace {
 
@@ -76,7 +68,7 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
   viewWidth = 520;
   viewHeight = 245;
   if (commandLine.forceGdi) gdiMode = true;
-  setDesktopScale(commandLine.scale);
+  setDesktopScale(commandLine.scale, skinWidth, skinHeight);
 
   HINSTANCE moduleInstance = GetModuleHandleA(nullptr);
   registerWindowClasses(moduleInstance);
@@ -106,7 +98,17 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
     }
   }
 
-  scanTuneSources(commandLine.sources);
+  // The windows are open by now: a folder that could not be read to its end
+  // is said in one line, and the disk plays what was listed.
+  CGString brokenFolder;
+  std::int32_t scanned = scanTuneSources(commandLine.sources, &brokenFolder);
+  if (scanned == scanListingBrokeOff) {
+    std::fputs("musicdisk: cannot list all of ", stderr);
+    printName(stderr, brokenFolder.data);
+    std::fprintf(stderr, "; tunes in the playlist: %d\n", playlistCount());
+  } else if (scanned == -4) {
+    std::fprintf(stderr, "musicdisk: not enough memory for a playlist of %d tunes\n", tunes.count);
+  }
   buildTexts();
   currentTune = startTunePosition();
 

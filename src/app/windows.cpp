@@ -1,7 +1,7 @@
 // Window classes and windows of the program.
 #include "app/windows.h"
 
-#include "app/shell_state.h"
+#include "gfx/screen_state.h"
 #include "skin/main_window.h"
 
 HINSTANCE instance = nullptr;
@@ -11,8 +11,6 @@ namespace {
 
 const char mainClassName[] = "braskwendrelquorvel";
 const char viewClassName[] = "CGD3DWindow";
-constexpr int skinWidth = 640;
-constexpr int skinHeight = 480;
 
 }  // namespace
 

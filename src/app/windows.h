@@ -7,6 +7,9 @@
 #include "platform/win32.h"
 
 extern HINSTANCE instance;
+// The skin window's size, the largest window of the disk.
+constexpr int skinWidth = 640;
+constexpr int skinHeight = 480;
 // The skin window's title: the disk's name as people see it.
 extern const char diskTitle[];
 

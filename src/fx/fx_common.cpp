@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "app/clock.h"
+#include "gfx/clock.h"
 
 CGFxScratch::CGFxScratch() : position{0, 0, 0}, angles{0, 0, 0}, scale{0, 0, 0} {
   initTransform(transform, 0, 0, 0, 1);

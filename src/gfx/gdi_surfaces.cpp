@@ -2,7 +2,7 @@
 // selected for the whole run.
 #include "gfx/gdi_surfaces.h"
 
-#include "app/shell_state.h"
+#include "gfx/screen_state.h"
 
 HDC compositionDC = nullptr;
 HBITMAP compositionBitmap = nullptr;

@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell_state.h"
 #include "core/single_precision.h"
 #include "fx/fx_list.h"
 #include "gfx/artwork.h"
@@ -16,6 +15,7 @@
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
 #include "gfx/scene_buffers.h"
+#include "gfx/screen_state.h"
 
 IDirect3D9* direct3D = nullptr;
 D3DPRESENT_PARAMETERS presentParams;

@@ -76,7 +76,8 @@ void appendTune(const CGString& path) {
 }
 
 // Appends a tune for every entry of `folder` (a path ending in '/'), in listing
-// order; 0, or -1 when the listing cannot start or breaks off.
+// order; 0, -1 when the listing cannot start, scanListingBrokeOff when it
+// breaks off (the entries listed before stay).
 std::int32_t listFolder(const CGString& folder) {
   WIN32_FIND_DATAA found;
   CGString pattern(folder);
@@ -91,14 +92,15 @@ std::int32_t listFolder(const CGString& folder) {
     if (!FindNextFileA(find, &found)) {
       if (GetLastError() == ERROR_NO_MORE_FILES) break;
       FindClose(find);
-      return -1;
+      return scanListingBrokeOff;
     }
   }
   FindClose(find);
   return 0;
 }
 
-// Names every tune listed so far and sorts them into the playlist; -2 when there are none.
+// Names every tune listed so far and sorts them into the playlist; -2 when
+// there are none, -4 when there is no memory for the playlist (none is built).
 std::int32_t buildPlaylist() {
   tunes.shrinkToFit();
   if (tunes.count == 0) return -2;
@@ -108,6 +110,7 @@ std::int32_t buildPlaylist() {
     tunes[i].scanIndex = i;
   }
   playlist = static_cast<CGTune**>(std::malloc(sizeof(CGTune*) * static_cast<std::uint32_t>(tunes.count)));
+  if (!playlist) return -4;
   for (std::int32_t i = 0; i < tunes.count; ++i) playlist[i] = &tunes[i];
   sortPlaylist();
   return 0;
@@ -134,25 +137,36 @@ std::int32_t scanMusicFolder() {
   return buildPlaylist();
 }
 
-std::int32_t scanTuneSources(const CGArray<const char*>& sources) {
+std::int32_t scanTuneSources(const CGArray<const char*>& sources, CGString* brokenFolder) {
   firstNamedTune = -1;
+  bool broken = false;
+  // Lists one folder; one whose listing breaks off keeps what was listed.
+  auto list = [&](const CGString& folder, bool mustStart) {
+    std::int32_t result = listFolder(folder);
+    if (result == 0 || (result == -1 && !mustStart)) return result;
+    if (!broken && brokenFolder) *brokenFolder = CGString::fromText(folder.length, folder.data);
+    broken = true;
+    return result;
+  };
   if (sources.count == 0) {
-    if (GetFileAttributesA("music") != INVALID_FILE_ATTRIBUTES) return scanMusicFolder();
-    CGString installed = installedTuneFolder();
-    if (installed.length == 0 || listFolder(installed) != 0) return -1;
-    return buildPlaylist();
+    // Without music/ or the installed tunes there is simply nothing to play.
+    CGString folder = GetFileAttributesA("music") != INVALID_FILE_ATTRIBUTES ? CGString::view("music/")
+                                                                               : installedTuneFolder();
+    if (folder.length == 0 || list(folder, false) == -1) return -1;
   }
   for (std::int32_t i = 0; i < sources.count; ++i) {
     CGString path = CGString::fromText(-1, sources[i]);
     if (GetFileAttributesA(sources[i]) == FILE_ATTRIBUTE_DIRECTORY) {
       if (path.length == 0 || path.data[path.length - 1] != '/') path.append(CGString::view("/"));
-      if (listFolder(path) != 0) return -1;
+      // It could be read a moment ago, when the command line was checked.
+      list(path, true);
     } else {
       if (firstNamedTune < 0) firstNamedTune = tunes.count;
       appendTune(path);
     }
   }
-  return buildPlaylist();
+  std::int32_t built = buildPlaylist();
+  return broken && built != -4 ? scanListingBrokeOff : built;
 }
 
 CGString playlistBoxText(const CGTune& tune) {

@@ -26,15 +26,22 @@ extern CGTune** playlist;
 extern std::int32_t currentTune;
 
 constexpr std::int32_t firstTunePosition = 13;
+// A folder's listing broke off: the playlist holds what was listed before.
+constexpr std::int32_t scanListingBrokeOff = -3;
 
 // Lists music/ in the working folder. 0 on success, -1 when the folder cannot
-// be listed, -2 when it is empty.
+// be listed (no playlist is built, though the tunes listed stay), -2 when it
+// is empty, -4 when there is no memory for the playlist.
 std::int32_t scanMusicFolder();
 // The playlist from folders and files (as named on the command line) taken
 // together, each folder listed as music/ is; the first file named plays
 // first. With none: music/ when the working folder has one, otherwise the
-// tunes installed beside the program. Results as for scanMusicFolder.
-std::int32_t scanTuneSources(const CGArray<const char*>& sources);
+// tunes installed beside the program. Results as for scanMusicFolder, -4
+// when there is no memory for the playlist, and scanListingBrokeOff when a
+// folder's listing broke off (or a folder named could not be listed at all):
+// the others are still read, the playlist holds every tune listed, and
+// `brokenFolder`, when given, names the first such folder.
+std::int32_t scanTuneSources(const CGArray<const char*>& sources, CGString* brokenFolder = nullptr);
 // The text a playlist line's click box is as wide as: "music/" and the file
 // name, wherever the tune came from, so that a long folder never widens the
 // box over the window's drag area.

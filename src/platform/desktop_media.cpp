@@ -22,6 +22,7 @@ CGDesktopCommand queue[desktopCommandLimit];
 std::int32_t queueStart = 0;
 std::int32_t queueCount = 0;
 std::uint32_t lastAnnounced = 0;
+std::uint32_t unannounced = 0;  // changes the session could not take yet
 
 const char* orEmpty(const char* text) { return text ? text : ""; }
 
@@ -30,6 +31,13 @@ bool keep(std::string& kept, const char* text) {
   if (kept == orEmpty(text)) return false;
   kept = orEmpty(text);
   return true;
+}
+
+// Tells the session what changed, with whatever it could not take before.
+void announce(std::uint32_t changes) {
+  if (backend != CGBackend::session) return;
+  unannounced |= changes;
+  if (unannounced != 0 && sessionAnnounce(unannounced)) unannounced = 0;
 }
 
 }  // namespace
@@ -80,12 +88,13 @@ bool desktopReceive(const CGDesktopCommand& command) {
 std::int32_t desktopMediaOpen(const CGDesktopIdentity& identity) {
   if (backend != CGBackend::closed) desktopMediaClose();
   desktopShared = CGDesktopShared{};
+  desktopShared.program = orEmpty(identity.program);
   desktopShared.name = orEmpty(identity.name);
   desktopShared.desktopEntry = orEmpty(identity.desktopEntry);
   desktopShared.positionMicroseconds = identity.positionMicroseconds;
   queueStart = queueCount = 0;
   published = false;
-  lastAnnounced = 0;
+  lastAnnounced = unannounced = 0;
   if (useNull) {
     backend = CGBackend::null;
     return 0;
@@ -97,9 +106,12 @@ std::int32_t desktopMediaOpen(const CGDesktopIdentity& identity) {
 
 void desktopMediaPoll() {
   if (backend == CGBackend::session && !sessionPoll()) {
-    std::fprintf(stderr, "musicdisk: the session bus went away; the desktop's media controls stop here\n");
+    std::fprintf(stderr, "%s: the session bus went away; the desktop's media controls stop here\n",
+                 desktopShared.program.c_str());
     desktopMediaClose();
+    return;
   }
+  announce(0);
 }
 
 bool desktopMediaTakeCommand(CGDesktopCommand* command) {
@@ -139,7 +151,7 @@ void desktopMediaPublish(const CGNowPlaying& now) {
   }
   if (changes == 0) return;
   lastAnnounced |= changes;
-  if (backend == CGBackend::session) sessionAnnounce(changes);
+  announce(changes);
 }
 
 void desktopMediaClose() {

@@ -64,6 +64,9 @@ enum : std::uint32_t {
 };
 
 struct CGDesktopIdentity {
+  // The program's own name: its lines on stderr begin with it, and its tune
+  // ids are object paths under /<program>/tune/ (letters, digits and _ only).
+  const char* program = "";
   const char* name = "";          // the player's title as people see it
   const char* desktopEntry = "";  // its desktop file's name, without ".desktop"
   std::int64_t (*positionMicroseconds)() = nullptr;

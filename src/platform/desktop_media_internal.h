@@ -20,6 +20,7 @@ struct CGDesktopState {
 };
 
 struct CGDesktopShared {
+  std::string program;
   std::string name;
   std::string desktopEntry;
   std::int64_t (*positionMicroseconds)() = nullptr;
@@ -39,5 +40,6 @@ bool desktopReceive(const CGDesktopCommand& command);
 std::int32_t sessionOpen();
 // False when the session was lost.
 bool sessionPoll();
-void sessionAnnounce(std::uint32_t changes);
+// False when the announcement could not be queued (it is tried again later).
+bool sessionAnnounce(std::uint32_t changes);
 void sessionClose();

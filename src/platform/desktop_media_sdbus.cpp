@@ -19,8 +19,6 @@ const char objectPath[] = "/org/mpris/MediaPlayer2";
 const char rootInterface[] = "org.mpris.MediaPlayer2";
 const char playerInterface[] = "org.mpris.MediaPlayer2.Player";
 const char namePrefix[] = "org.mpris.MediaPlayer2.";
-// Track ids are object paths of our own: /org/mpris is kept for the interface's own names.
-const char trackPathPrefix[] = "/musicdisk/tune/";
 const char errorBusy[] = "org.freedesktop.DBus.Error.LimitsExceeded";
 const char errorNotSupported[] = "org.freedesktop.DBus.Error.NotSupported";
 const char errorInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
@@ -161,7 +159,8 @@ int getMetadata(sd_bus*, const char*, const char*, const char*, sd_bus_message* 
   const CGDesktopState& s = state();
   int r = sd_bus_message_open_container(reply, 'a', "{sv}");
   if (r < 0 || !s.hasTune) return r < 0 ? r : sd_bus_message_close_container(reply);
-  std::string track = trackPathPrefix + std::to_string(s.tuneId < 0 ? 0 : s.tuneId);
+  // Track ids are object paths of the program's own: /org/mpris is kept for the interface's own names.
+  std::string track = "/" + desktopShared.program + "/tune/" + std::to_string(s.tuneId < 0 ? 0 : s.tuneId);
   std::string title = validUtf8(s.title), artist = validUtf8(s.artist), url = fileUrl(s.file);
   r = sd_bus_message_append(reply, "{sv}{sv}{sv}{sv}", "mpris:trackid", "o", track.c_str(), "xesam:title", "s",
                             title.c_str(), "xesam:artist", "as", 1, artist.c_str(), "xesam:url", "s", url.c_str());
@@ -231,7 +230,8 @@ int onNameReply(sd_bus_message* reply, void*, sd_bus_error*) {
     askedForInstanceName = true;
     requestName();
   } else {
-    std::fprintf(stderr, "musicdisk: no name of its own on the session bus; the desktop's media controls cannot reach it\n");
+    std::fprintf(stderr, "%s: no name of its own on the session bus; the desktop's media controls cannot reach it\n",
+                 desktopShared.program.c_str());
   }
   return 0;
 }
@@ -240,7 +240,8 @@ void requestName() {
   std::string name = namePrefix + desktopShared.desktopEntry;
   if (askedForInstanceName) name += ".instance" + std::to_string(static_cast<long>(getpid()));
   if (sd_bus_request_name_async(bus, &nameSlot, name.c_str(), 0, onNameReply, nullptr) < 0)
-    std::fprintf(stderr, "musicdisk: cannot ask the session bus for a name; the desktop's media controls cannot reach it\n");
+    std::fprintf(stderr, "%s: cannot ask the session bus for a name; the desktop's media controls cannot reach it\n",
+                 desktopShared.program.c_str());
 }
 
 }  // namespace
@@ -253,12 +254,13 @@ std::int32_t sessionOpen() {
   int r = sd_bus_open_user(&bus);
   if (r < 0) {
     bus = nullptr;
-    std::fprintf(stderr, "musicdisk: no session bus (%s); the desktop's media controls are off\n", std::strerror(-r));
+    std::fprintf(stderr, "%s: no session bus (%s); the desktop's media controls are off\n",
+                 desktopShared.program.c_str(), std::strerror(-r));
     return -1;
   }
   if (sd_bus_add_object_vtable(bus, &rootSlot, objectPath, rootInterface, rootTable, nullptr) < 0 ||
       sd_bus_add_object_vtable(bus, &playerSlot, objectPath, playerInterface, playerTable, nullptr) < 0) {
-    std::fprintf(stderr, "musicdisk: cannot offer the media controls on the session bus\n");
+    std::fprintf(stderr, "%s: cannot offer the media controls on the session bus\n", desktopShared.program.c_str());
     sessionClose();
     return -2;
   }
@@ -275,7 +277,7 @@ bool sessionPoll() {
   return sd_bus_is_open(bus) > 0;
 }
 
-void sessionAnnounce(std::uint32_t changed) {
+bool sessionAnnounce(std::uint32_t changed) {
   const char* names[6];
   int n = 0;
   if (changed & desktopChangedTune) {
@@ -286,7 +288,8 @@ void sessionAnnounce(std::uint32_t changed) {
   if (changed & desktopChangedRepeat) names[n++] = "LoopStatus";
   if (changed & desktopChangedVolume) names[n++] = "Volume";
   names[n] = nullptr;
-  if (n > 0) sd_bus_emit_properties_changed_strv(bus, objectPath, playerInterface, const_cast<char**>(names));
+  return n == 0 ||
+         sd_bus_emit_properties_changed_strv(bus, objectPath, playerInterface, const_cast<char**>(names)) >= 0;
 }
 
 void sessionClose() {

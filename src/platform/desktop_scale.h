@@ -7,8 +7,9 @@ constexpr int desktopScaleMax = 4;
 
 // Asks for scale N (1 … desktopScaleMax) before the first window is made, or
 // 0 for the desktop's own setting (GDK_SCALE, else Xft.dpi / 96), as far as
-// the screen holds the window. Without a call the scale is 1.
-void setDesktopScale(int scale);
+// the screen holds a window of fitWidth × fitHeight (the largest the program
+// makes). Without a call the scale is 1.
+void setDesktopScale(int scale, int fitWidth, int fitHeight);
 
 // The scale in force: the one asked for, or, for 0, the desktop's once video
 // has started.

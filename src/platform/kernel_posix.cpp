@@ -5,11 +5,13 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -41,7 +43,9 @@ struct FindState {
   std::vector<std::string> names;
   std::vector<DWORD> attributes;
   size_t next = 0;
-  int failAfter = -1;
+  // The listing fails with `failError` once this many names were handed out; -1: never.
+  long failAfter = -1;
+  DWORD failError = ERROR_ACCESS_DENIED;
 };
 
 // Case-folded (a-z as A-Z) unsigned byte order, raw bytes breaking ties: the
@@ -76,6 +80,28 @@ bool wildcardMatch(const char* p, const char* s) {
   }
   return *s == 0;
 }
+
+// The native error as the kernel services report it, and back to a text.
+struct CGErrorPair {
+  DWORD error;
+  int native;
+};
+constexpr CGErrorPair errorPairs[] = {
+    {ERROR_FILE_NOT_FOUND, ENOENT},      {ERROR_PATH_NOT_FOUND, ENOTDIR},
+    {ERROR_ACCESS_DENIED, EACCES},       {ERROR_ACCESS_DENIED, EPERM},
+    {ERROR_FILENAME_EXCED_RANGE, ENAMETOOLONG}, {ERROR_CANT_RESOLVE_FILENAME, ELOOP},
+    {ERROR_DIRECTORY, ENOTDIR},          {ERROR_READ_FAULT, EIO},
+};
+
+DWORD errorFromNative(int native) {
+  for (const CGErrorPair& pair : errorPairs)
+    if (pair.native == native) return pair.error;
+  return ERROR_READ_FAULT;
+}
+
+struct FileHandle {
+  int descriptor;
+};
 
 void fill(const FindState& state, WIN32_FIND_DATAA* found) {
   std::memset(found, 0, sizeof(*found));
@@ -141,7 +167,15 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
   // The entry's type comes with its name on most file systems; only where it
   // does not is the entry looked up, so a folder of 100,000 costs no 100,000 lookups.
   std::vector<std::pair<std::string, bool>> entries;
-  while (dirent* entry = readdir(dir)) {
+  // readdir's end and its errors both return null; only errno tells them apart.
+  int readError = 0;
+  for (;;) {
+    errno = 0;
+    dirent* entry = readdir(dir);
+    if (!entry) {
+      readError = errno;
+      break;
+    }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     if (!wildcardMatch(filePattern, entry->d_name)) continue;
     bool isDir = entry->d_type == DT_DIR;
@@ -168,9 +202,14 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     state->attributes.push_back(entry.second ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
   }
   state->failAfter = failListingAfter;
+  // A listing that broke off hands out what was read, then reports the error.
+  if (readError != 0 && (state->failAfter < 0 || state->failAfter > static_cast<long>(state->names.size()))) {
+    state->failAfter = static_cast<long>(state->names.size());
+    state->failError = errorFromNative(readError);
+  }
   if (state->names.empty()) {
     delete state;
-    SetLastError(ERROR_FILE_NOT_FOUND);
+    SetLastError(readError != 0 ? errorFromNative(readError) : ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   fill(*state, found);
@@ -185,7 +224,7 @@ BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found) {
   }
   auto* state = static_cast<FindState*>(find);
   if (state->failAfter >= 0 && state->next + 1 >= static_cast<size_t>(state->failAfter)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+    SetLastError(state->failError);
     return FALSE;
   }
   if (state->next + 1 >= state->names.size()) {
@@ -209,10 +248,61 @@ BOOL FindClose(HANDLE find) {
 DWORD GetFileAttributesA(const char* path) {
   struct stat st;
   if (!path || stat(path, &st) != 0) {
-    SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    SetLastError(path ? errorFromNative(errno) : ERROR_FILE_NOT_FOUND);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  return S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_DEVICE;
+}
+
+HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD creation, DWORD flags, HANDLE) {
+  if (!name || access != GENERIC_READ || creation != OPEN_EXISTING) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return INVALID_HANDLE_VALUE;
+  }
+  // Non-blocking, so that a FIFO or a device cannot hold the caller.
+  int descriptor = open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    SetLastError(errorFromNative(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  struct stat st;
+  DWORD refused = ERROR_SUCCESS;
+  if (fstat(descriptor, &st) != 0)
+    refused = errorFromNative(errno);
+  else if (S_ISDIR(st.st_mode) && !(flags & FILE_FLAG_BACKUP_SEMANTICS))
+    refused = ERROR_ACCESS_DENIED;
+  else if (S_ISDIR(st.st_mode) && ::access(name, X_OK) != 0)
+    // A folder whose entries cannot be reached lists names that cannot be opened.
+    refused = errorFromNative(errno);
+  if (refused != ERROR_SUCCESS) {
+    close(descriptor);
+    SetLastError(refused);
+    return INVALID_HANDLE_VALUE;
+  }
+  return new FileHandle{descriptor};
+}
+
+BOOL CloseHandle(HANDLE object) {
+  if (!object || object == INVALID_HANDLE_VALUE) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto* file = static_cast<FileHandle*>(object);
+  close(file->descriptor);
+  delete file;
+  return TRUE;
+}
+
+DWORD FormatMessageA(DWORD flags, const void*, DWORD messageId, DWORD, char* buffer, DWORD size, void*) {
+  if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || !buffer || size == 0) return 0;
+  for (const CGErrorPair& pair : errorPairs) {
+    if (pair.error != messageId) continue;
+    int written = std::snprintf(buffer, size, "%s", std::strerror(pair.native));
+    return written < 0 ? 0 : std::min(static_cast<DWORD>(written), size - 1);
+  }
+  buffer[0] = 0;
+  return 0;
 }
 
 DWORD GetModuleFileNameA(HINSTANCE module, char* fileName, DWORD size) {

@@ -33,14 +33,18 @@ typedef struct HINSTANCE__* HINSTANCE;
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
 #define ERROR_NO_MORE_FILES 18u
+#define ERROR_READ_FAULT 30u
 #define ERROR_NOT_SUPPORTED 50u
 #define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_FILENAME_EXCED_RANGE 206u
 #define ERROR_DIRECTORY 267u
 #define ERROR_DEVICE_NOT_CONNECTED 1167u
+#define ERROR_CANT_RESOLVE_FILENAME 1921u
 
 // File attributes as a folder listing reports them
 #define FILE_ATTRIBUTE_READONLY 0x01u
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
+#define FILE_ATTRIBUTE_DEVICE 0x40u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
@@ -73,8 +77,30 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE find);
 // What a path names, links followed: FILE_ATTRIBUTE_DIRECTORY for a folder,
-// FILE_ATTRIBUTE_NORMAL for anything else, INVALID_FILE_ATTRIBUTES when it is not there.
+// FILE_ATTRIBUTE_NORMAL for a file, FILE_ATTRIBUTE_DEVICE for anything else
+// (a FIFO, a socket, a device); INVALID_FILE_ATTRIBUTES when it cannot be
+// told (GetLastError says why).
 DWORD GetFileAttributesA(const char* path);
+
+#define GENERIC_READ 0x80000000u
+#define FILE_SHARE_READ 0x1u
+#define OPEN_EXISTING 3u
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+// Opens an existing file for reading (GENERIC_READ, OPEN_EXISTING), or with
+// FILE_FLAG_BACKUP_SEMANTICS a folder too, which must then be listable and
+// its entries reachable. Never waits. INVALID_HANDLE_VALUE on failure, with
+// GetLastError.
+HANDLE CreateFileA(const char* name, DWORD access, DWORD shareMode, void* security, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
+BOOL CloseHandle(HANDLE object);
+
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x200u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x1000u
+// The system's text for an error code of the calls above (flags
+// FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS), without a line
+// end, in `buffer` of `size` bytes; its length, or 0 when the code has none.
+DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD languageId, char* buffer, DWORD size,
+                     void* arguments);
 // The running program's own file (module must be null): the length written,
 // or 0 when it cannot be told or does not fit in `size` bytes with its end.
 DWORD GetModuleFileNameA(HINSTANCE module, char* fileName, DWORD size);

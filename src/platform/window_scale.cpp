@@ -21,7 +21,8 @@ void windowUnitsFromScreen(CGWindowScale& scale, int screenX, int screenY, int* 
   scale.remainderY = screenY - *y * scale.factor;
 }
 
-int automaticScale(const char* gdkScale, int xftDpi, int screenWidth, int screenHeight) {
+int automaticScale(const char* gdkScale, int xftDpi, int screenWidth, int screenHeight, int fitWidth,
+                   int fitHeight) {
   int wanted = 0;
   if (gdkScale && *gdkScale) {
     char* end = nullptr;
@@ -32,6 +33,6 @@ int automaticScale(const char* gdkScale, int xftDpi, int screenWidth, int screen
   if (wanted == 0 && xftDpi > 0) wanted = xftDpi / 96;
   if (wanted < 1) return 1;
   if (wanted > desktopScaleMax) wanted = desktopScaleMax;
-  while (wanted > 1 && (640 * wanted > screenWidth || 480 * wanted > screenHeight)) --wanted;
+  while (wanted > 1 && (fitWidth * wanted > screenWidth || fitHeight * wanted > screenHeight)) --wanted;
   return wanted;
 }

@@ -24,6 +24,7 @@ void windowUnitsFromScreen(CGWindowScale& scale, int screenX, int screenY, int* 
 
 // The scale the desktop asks for: GDK_SCALE when it is a whole number of at
 // least 1, else Xft.dpi / 96 rounded down (xftDpi 0 when unset); never larger
-// than a width × height pixels screen holds a 640 × 480 window at, nor than
-// desktopScaleMax; 1 when nothing is set.
-int automaticScale(const char* gdkScale, int xftDpi, int screenWidth, int screenHeight);
+// than a width × height pixels screen holds a fitWidth × fitHeight window at,
+// nor than desktopScaleMax; 1 when nothing is set.
+int automaticScale(const char* gdkScale, int xftDpi, int screenWidth, int screenHeight, int fitWidth,
+                   int fitHeight);

@@ -39,6 +39,7 @@ std::vector<CGWindowClass> classes;
 HWND__ desktopWindow;
 int (*messageBoxHook)(HWND, const char*, const char*, UINT) = nullptr;
 int requestedScale = 1;  // 0: the desktop's own
+int fitWidth = 0, fitHeight = 0;  // the largest window, which the desktop's scale must leave on screen
 
 void destroySdlWindow(HWND window) {
   if (window->sdl) SDL_DestroyWindow(window->sdl);
@@ -84,13 +85,15 @@ bool videoReady() {
   d3dSetWindowLookup(sdlWindowOf);
   SDL_Rect bounds;
   if (requestedScale == 0 && SDL_GetDisplayBounds(0, &bounds) == 0)
-    windowScale.factor = automaticScale(std::getenv("GDK_SCALE"), x11XftDpi(), bounds.w, bounds.h);
+    windowScale.factor = automaticScale(std::getenv("GDK_SCALE"), x11XftDpi(), bounds.w, bounds.h, fitWidth, fitHeight);
   return true;
 }
 
-void setDesktopScale(int scale) {
+void setDesktopScale(int scale, int largestWidth, int largestHeight) {
   if (scale < 0 || scale > desktopScaleMax) return;
   requestedScale = scale;
+  fitWidth = largestWidth;
+  fitHeight = largestHeight;
   windowScale.factor = scale > 0 ? scale : 1;
 }
 

@@ -148,7 +148,11 @@ bool copyPicture(CGLayeredPicture& picture, CGLayeredPush* push) {
     push->unchanged = true;
   else
     push->dirty = {changed.left, changed.top, changed.width, changed.height};
-  if (changed.any && !direct) enlarge(picture, push, push->dirty);
+  if (changed.any && !direct && !enlarge(picture, push, push->dirty)) {
+    // The kept copy is ahead of the surface now: the next push goes whole.
+    picture.pushedSurface = nullptr;
+    return false;
+  }
   return true;
 }
 

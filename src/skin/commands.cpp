@@ -1,9 +1,9 @@
 // The disk's commands over the player, the playlist position and the skin's state.
 #include "skin/commands.h"
 
-#include "app/shell_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "skin/layout.h"

@@ -1,9 +1,9 @@
 // GDI composition of the skin and its push to the layered window.
 #include "skin/composition.h"
 
-#include "app/shell_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "player/player.h"

@@ -1,8 +1,8 @@
 // The GDI-mode frame tick.
 #include "skin/gdi_tick.h"
 
-#include "app/shell_state.h"
 #include "gfx/fonts.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "skin/layout.h"
 #include "skin/ui_state.h"

@@ -4,9 +4,9 @@
 
 #include <cmath>
 
-#include "app/shell_state.h"
 #include "core/single_precision.h"
 #include "gfx/glyph_tables.h"
+#include "gfx/screen_state.h"
 #include "library/tune.h"
 #include "player/player.h"
 #include "skin/ui_state.h"

@@ -1,9 +1,9 @@
 // Input and controls of the skin window.
 #include "skin/main_window.h"
 
-#include "app/shell_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/screen_state.h"
 #include "library/tune.h"
 #include "player/player.h"
 #include "skin/commands.h"

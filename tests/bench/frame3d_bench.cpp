@@ -17,12 +17,12 @@
 #include <vector>
 
 #include "alloc_count.h"
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "fx/fx.h"
 #include "gfx/device_state.h"
 #include "gfx/fonts.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/testing.h"

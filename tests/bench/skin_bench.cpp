@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shell_state.h"
 #include "alloc_count.h"
 #include "app/windows.h"
 #include "gfx/fonts.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/testing.h"

@@ -39,7 +39,7 @@ quit_with_escape
 # exit code | standard output (extended regex, or "" for nothing) |
 # standard error (the same) | mode and first title when a window opens, "-" when none | user
 CASES=(
-  "help|:|--help|0|^Usage: musicdisk \[--forcegdi\] \[--scale N\] \[FOLDER . FILE\.\.\.\]\$||-"
+  "help|:|--help|0|^Usage: musicdisk \[OPTION\]\.\.\. \[FOLDER.FILE\]\.\.\.\$||-"
   "short help|:|-h|0|^Usage: musicdisk||-"
   "help before an unknown option|:|--help --bogus|0|^Usage: musicdisk||-"
   "version|:|--version|0|^musicdisk ${VERSION//./\\.}\$||-"
@@ -54,6 +54,7 @@ CASES=(
   "a file with bytes of 128 and more|put . alpha odd gamma|\"\$odd\" Band_-_gamma.mod Band_-_alpha.mod --forcegdi|0|||2d odd"
   "folders and files together|put a alpha; put b gamma beta|a b/Band_-_beta.mod b/Band_-_gamma.mod --forcegdi|0|||2d beta"
   "a folder in 3D mode|put tunes alpha|tunes|0|||3d -"
+  "--no-3d, the plain name of --forcegdi|put tunes alpha|--no-3d tunes|0|||2d alpha"
   "a missing file|:|--forcegdi nowhere.mod|1||^musicdisk: cannot read 'nowhere.mod': No such file or directory\$|-"
   "a FIFO|mkfifo pipe.mod|pipe.mod|1||^musicdisk: cannot read 'pipe.mod': not a file or folder\$|-"
   "an unreadable folder|put locked alpha; chmod 000 locked|locked|1||^musicdisk: cannot read 'locked': Permission denied\$|-|nobody"

@@ -2,7 +2,7 @@
 // frequency, long gaps unclamped; on the real counter time only goes forward.
 #include <gtest/gtest.h>
 
-#include "app/clock.h"
+#include "gfx/clock.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 

@@ -1,6 +1,12 @@
-// Reading the command line: options in any place, sources taken whole, the first bad option.
+// Reading the command line: options in any place, sources taken whole, the
+// first bad option, and the one line about a source that cannot be read.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +25,8 @@ TEST(CommandLine, ReadsOptionsAndSourcesAsTheShellGaveThem) {
       {{"--forcegdi"}, true, false, false, nullptr, {}},
       {{"a.mod", "--forcegdi", "b.xm"}, true, false, false, nullptr, {"a.mod", "b.xm"}},
       {{"--forcegdi", "--forcegdi"}, true, false, false, nullptr, {}},
+      {{"a.mod", "--no-3d"}, true, false, false, nullptr, {"a.mod"}},
+      {{"--no-3D"}, false, false, false, "--no-3D", {}},
       // One argument with blanks is one name, never a switch.
       {{"x --forcegdi y"}, false, false, false, nullptr, {"x --forcegdi y"}},
       {{"my tunes/", "\xff\x01.mod"}, false, false, false, nullptr, {"my tunes/", "\xff\x01.mod"}},
@@ -91,6 +99,49 @@ TEST(CommandLine, ReadsTheScale) {
     for (int i = 0; i < line.sources.count; ++i) sources.push_back(line.sources[i]);
     EXPECT_EQ(sources, c.sources) << where;
   }
+}
+
+// A source is checked through the platform's file services, as the scan lists
+// it; the reason is the system's own words, and a FIFO is never opened.
+TEST(CommandLine, SaysInOneLineWhyASourceCannotBeRead) {
+  char pattern[] = "/tmp/musicdisk-sources-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  ASSERT_EQ(mkdir((dir + "/folder").c_str(), 0755), 0);
+  ASSERT_EQ(close(open((dir + "/tune.mod").c_str(), O_CREAT | O_WRONLY, 0644)), 0);
+  ASSERT_EQ(mkfifo((dir + "/pipe.mod").c_str(), 0644), 0);
+  struct Case {
+    std::string source;
+    int exitCode;
+    std::string said;
+  } cases[] = {
+      {dir + "/folder", -1, ""},
+      {dir + "/tune.mod", -1, ""},
+      {dir + "/missing.mod", 1, "musicdisk: cannot read '" + dir + "/missing.mod': No such file or directory\n"},
+      {dir + "/tune.mod/x.mod", 1, "musicdisk: cannot read '" + dir + "/tune.mod/x.mod': Not a directory\n"},
+      {dir + "/pipe.mod", 1, "musicdisk: cannot read '" + dir + "/pipe.mod': not a file or folder\n"},
+  };
+  for (const Case& c : cases) {
+    const char* argv[] = {"musicdisk", c.source.c_str()};
+    CGCommandLine line;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(takeCommandLine(2, argv, line), c.exitCode) << c.source;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.said) << c.source;
+  }
+  ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0);
+}
+
+// --version says what GNU programs say: the version, then the copyright and the licence.
+TEST(CommandLine, VersionCarriesTheCopyrightAndTheLicence) {
+  const char* argv[] = {"musicdisk", "--version"};
+  CGCommandLine line;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(takeCommandLine(2, argv, line), 0);
+  std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(said.rfind("musicdisk ", 0), 0u) << said;
+  EXPECT_NE(said.find("\nCopyright (C) 2"), std::string::npos) << said;
+  EXPECT_NE(said.find("\nLicense MIT: <https://opensource.org/licenses/MIT>.\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("\nThere is NO WARRANTY, to the extent permitted by law.\n"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -155,7 +155,10 @@ TEST(DesktopMediaSession, WithoutASessionBusOneLineAndNothingElse) {
   std::string kept = saved ? saved : "";
   setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
   testing::internal::CaptureStderr();
-  EXPECT_EQ(desktopMediaOpen(CGDesktopIdentity{}), -1);
+  // The line is the caller's: it begins with the name the program gives.
+  CGDesktopIdentity identity;
+  identity.program = "someplayer";
+  EXPECT_EQ(desktopMediaOpen(identity), -1);
   desktopMediaPoll();
   desktopMediaPublish(CGNowPlaying{});
   CGDesktopCommand c;
@@ -166,7 +169,7 @@ TEST(DesktopMediaSession, WithoutASessionBusOneLineAndNothingElse) {
     setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
   else
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  EXPECT_EQ(said.find("musicdisk: no session bus"), 0u) << said;
+  EXPECT_EQ(said.find("someplayer: no session bus"), 0u) << said;
   EXPECT_EQ(said.find('\n'), said.size() - 1) << said;
 }
 

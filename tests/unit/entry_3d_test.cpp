@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "app/entry.h"
-#include "app/shell_state.h"
 #include "d3d9_fixture.h"
 #include "gfx/device_state.h"
 #include "gfx/gdi_surfaces.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/testing.h"

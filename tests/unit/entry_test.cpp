@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/clock.h"
 #include "app/command_line.h"
 #include "app/entry.h"
-#include "app/shell_state.h"
+#include "gfx/clock.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/desktop_media.h"
@@ -140,6 +140,25 @@ TEST_F(StartUp, TheFourteenthTunePlaysWithItsCommentAndTheIntroPending) {
   EXPECT_FALSE(testingDesktopPublished(&now));
   EXPECT_EQ(player, nullptr);
   EXPECT_EQ(playlist, nullptr);
+}
+
+// Regression: a listing that broke off left a silently short disk (or an
+// empty one); now one line names the folder and the tunes listed play.
+TEST_F(StartUp, AListingThatBreaksOffIsSaidAndWhatWasListedPlays) {
+  testingFailListingAfter(7);  // ".", "..", and five names
+  CGCommandLine commandLine;
+  commandLine.forceGdi = true;
+  CGClock* clock = nullptr;
+  testing::internal::CaptureStderr();
+  ASSERT_EQ(startMusicDisk(commandLine, clock), 0);
+  std::string said = testing::internal::GetCapturedStderr();
+  testingFailListingAfter(-1);
+  EXPECT_EQ(said, "musicdisk: cannot list all of 'music/'; tunes in the playlist: 5\n");
+  EXPECT_EQ(playlistCount(), 5);
+  EXPECT_EQ(currentTune, 4) << "the last of a short list";
+  ASSERT_NE(player, nullptr);
+  EXPECT_NE(player->channel, 0u);
+  stopMusicDisk(clock);
 }
 
 TEST_F(Entry, AFailedFirstPictureFallsBackAndSetsUpTheGdiModeAgain) {

@@ -2,6 +2,9 @@
 // order, the playlist's sort, and the line a tune shows.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -9,12 +12,32 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "library/tune.h"
 #include "platform/testing.h"
+#include "platform/win32.h"
+
+// Stands in for the C library's readdir in this test program: while
+// failReaddirAfter >= 0, a listing fails with EIO once that many names (other
+// than "." and "..") were read, as a failing disk or network folder does, and
+// then reads on as before.
+int failReaddirAfter = -1;
+int namesRead = 0;
+extern "C" struct dirent* readdir(DIR* dir) {
+  using Readdir = struct dirent* (*)(DIR*);
+  static const Readdir real = reinterpret_cast<Readdir>(dlsym(RTLD_NEXT, "readdir"));
+  if (failReaddirAfter < 0) return real(dir);
+  struct dirent* entry = real(dir);
+  if (!entry || std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) return entry;
+  if (namesRead++ < failReaddirAfter) return entry;
+  failReaddirAfter = -1;
+  errno = EIO;
+  return nullptr;
+}
 
 namespace {
 
@@ -36,6 +59,7 @@ struct MusicFolder : ::testing::Test {
   void TearDown() override {
     reset();
     testingFailListingAfter(-1);
+    failReaddirAfter = -1;
     ASSERT_EQ(chdir(oldDir), 0);
     std::string cmd = "rm -rf '" + dir + "'";
     ASSERT_EQ(system(cmd.c_str()), 0);
@@ -115,6 +139,67 @@ TEST_F(MusicFolder, ListingErrorKeepsNoPlaylist) {
   EXPECT_EQ(tunes.count, 2);
   EXPECT_EQ(playlist, nullptr);
   EXPECT_EQ(playlistCount(), 0);
+}
+
+// Regression: readdir's errors looked like the end of the folder, so a
+// folder that could not be read to its end seemed shorter than it is.
+TEST_F(MusicFolder, AReadErrorIsNoEndOfTheListing) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  for (const char* n : {"a_-_1.mod", "b_-_2.mod", "c_-_3.mod"}) touch(n);
+  failReaddirAfter = 2;
+  namesRead = 0;
+  WIN32_FIND_DATAA found;
+  HANDLE find = FindFirstFileA("music/*.*", &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  int names = 1;
+  while (FindNextFileA(find, &found)) ++names;
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_READ_FAULT));
+  EXPECT_EQ(names, 4) << "\".\", \"..\" and the two names read";
+  FindClose(find);
+
+  // Nothing read at all: the listing cannot start, and says why rather than "empty".
+  failReaddirAfter = 0;
+  namesRead = 0;
+  EXPECT_EQ(FindFirstFileA("music/*.mod", &found), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_READ_FAULT));
+}
+
+// The folder whose listing broke off is named; every folder is still read,
+// and the playlist holds what was listed. The Parts' own scan keeps its rule.
+TEST_F(MusicFolder, AListingThatBreaksOffKeepsWhatWasListed) {
+  ASSERT_EQ(mkdir("music", 0755), 0);
+  for (const char* n : {"a_-_1.mod", "b_-_2.mod", "c_-_3.mod"}) touch(n);
+  ASSERT_EQ(mkdir("more", 0755), 0);
+  ASSERT_EQ(close(open("more/d_-_4.mod", O_CREAT | O_WRONLY, 0644)), 0);
+  struct Case {
+    std::vector<const char*> sources;
+    int failAfter;  // names read before the error
+    std::int32_t result;
+    int count;
+    std::string broken;
+  } cases[] = {
+      {{}, 2, scanListingBrokeOff, 2, "music/"},
+      {{}, 0, scanListingBrokeOff, 0, "music/"},
+      {{"music", "more"}, 2, scanListingBrokeOff, 3, "music/"},
+      {{"more/d_-_4.mod", "music"}, 1, scanListingBrokeOff, 2, "music/"},
+      {{"music", "more"}, -1, 0, 4, ""},
+  };
+  for (const Case& c : cases) {
+    reset();
+    CGArray<const char*> sources;
+    for (const char* s : c.sources) *sources.insertAt(sources.count, 1) = s;
+    CGString broken;
+    failReaddirAfter = c.failAfter;
+    namesRead = 0;
+    EXPECT_EQ(scanTuneSources(sources, &broken), c.result) << c.sources.size() << " " << c.failAfter;
+    EXPECT_EQ(playlistCount(), c.count) << c.sources.size() << " " << c.failAfter;
+    EXPECT_EQ(str(broken), c.broken);
+  }
+  reset();
+  failReaddirAfter = 2;
+  namesRead = 0;
+  EXPECT_EQ(scanMusicFolder(), -1);
+  EXPECT_EQ(playlist, nullptr);
 }
 
 TEST_F(MusicFolder, ScanOrderIndexAndSortedPlaylist) {

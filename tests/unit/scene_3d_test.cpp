@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "d3d9_fixture.h"
 #include "fx/fx.h"
@@ -20,8 +19,9 @@
 #include "gfx/device_state.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
-#include "gfx/scene_buffers.h"
 #include "gfx/scene.h"
+#include "gfx/scene_buffers.h"
+#include "gfx/screen_state.h"
 #include "platform/testing.h"
 #include "scene_fixture.h"
 

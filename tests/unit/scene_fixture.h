@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "d3d9_fixture.h"
 #include "fx/fx.h"
@@ -13,6 +12,7 @@
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/testing.h"

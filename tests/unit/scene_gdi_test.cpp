@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "gfx/artwork.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "platform/testing.h"
 
 namespace {

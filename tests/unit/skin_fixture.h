@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/testing.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shell_state.h"
 #include "app/windows.h"
 #include "d3d9_fixture.h"
 #include "fx/fx.h"
@@ -16,6 +15,7 @@
 #include "gfx/fonts.h"
 #include "gfx/gdi_surfaces.h"
 #include "gfx/scene.h"
+#include "gfx/screen_state.h"
 #include "library/texts.h"
 #include "library/tune.h"
 #include "platform/testing.h"

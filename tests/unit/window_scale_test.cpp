@@ -61,8 +61,11 @@ TEST(WindowScale, TheDesktopsOwnScale) {
       {"99999999999999999999", 0, 3840, 2160, 1},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(automaticScale(c.gdkScale, c.xftDpi, c.width, c.height), c.expected)
+    EXPECT_EQ(automaticScale(c.gdkScale, c.xftDpi, c.width, c.height, 640, 480), c.expected)
         << (c.gdkScale ? c.gdkScale : "(unset)") << " " << c.xftDpi << " " << c.width << "x" << c.height;
+  // What must fit is the caller's window, not a size of the layer's own.
+  EXPECT_EQ(automaticScale("3", 0, 1600, 1200, 400, 300), 3);
+  EXPECT_EQ(automaticScale("3", 0, 1600, 1200, 801, 300), 1);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(LayeredWindow, LayeredUpdateNeedsALayeredWindowAndEnoughPixels) {
 // At scale 2 the window is twice the picture's size and shows every picture
 // pixel as a 2 × 2 block; the program still reads its own size and place.
 TEST_F(LayeredWindow, AtScaleTwoEveryPixelIsABlock) {
-  setDesktopScale(2);
+  setDesktopScale(2, 640, 480);
   HDC dc;
   HBITMAP bitmap;
   HWND w = makeShown(&dc, &bitmap);

@@ -268,7 +268,7 @@ TEST_F(MessageQueue, CaptionDragWithoutAHeldButtonReturnsAtOnce) {
 // moves are halved, and a window placed at an offset from one the desktop
 // moved to an odd or negative pixel lands exactly at that offset on screen.
 TEST_F(MessageQueue, AtScaleTwoPointerAndMovesComeInWindowUnits) {
-  setDesktopScale(2);
+  setDesktopScale(2, 640, 480);
   HWND w = makeShown();
   HWND view = make();
   ShowWindow(view, SW_SHOWNORMAL);

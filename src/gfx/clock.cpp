@@ -1,5 +1,5 @@
 // Reads the counter once per call; no clamping of long gaps.
-#include "app/clock.h"
+#include "gfx/clock.h"
 
 #include "platform/win32.h"
 

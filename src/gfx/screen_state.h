@@ -1,5 +1,6 @@
-// Process-wide state of the application shell that other parts read: the 3D
-// view's place in the skin, the mode, and the window handles.
+// Where the program draws, which the entry point sets at start-up and the
+// skin, the scene and the 2D surfaces read: the 3D view's place in the skin,
+// the mode, and the two windows.
 #pragma once
 
 #include <cstdint>
