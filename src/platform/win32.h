@@ -326,6 +326,11 @@ HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
 HBRUSH GetSysColorBrush(int index);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
+// WM_CLOSE destroys the window. WM_NCLBUTTONDOWN with HTCAPTION, sent while
+// the left button is held, starts the caption drag and returns at once: the
+// window follows the pointer until the button is let go (WM_MOVE reports its
+// places) while the caller's loop runs on, and the pointer moves of the drag
+// never reach the program.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

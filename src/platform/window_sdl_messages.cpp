@@ -1,6 +1,8 @@
 // The message queue on SDL2: the posted and the input queue, send, post, peek
 // and dispatch, the translation of SDL's events into messages, and the
-// system's caption drag. Windows themselves live in window_sdl.cpp.
+// system's caption drag, which never holds the caller: the window manager
+// moves the window where there is one, the event pump otherwise. Windows
+// themselves live in window_sdl.cpp.
 #include "platform/win32.h"
 #include "platform/window_sdl_internal.h"
 #include "platform/window_x11.h"
@@ -28,28 +30,43 @@ bool pointerState(int* x, int* y, bool* leftHeld) {
   return true;
 }
 
+// A caption drag that the event pump follows, where no window manager takes it.
+struct CGCaptionDrag {
+  HWND window = nullptr;  // null: no drag
+  int startX = 0, startY = 0;    // the pointer on the desktop at the press
+  int originX = 0, originY = 0;  // the window's place then, in screen pixels
+};
+CGCaptionDrag captionDrag;
+
 // The system's caption drag: the window follows the pointer until the left
-// button is let go, reporting each new place with WM_MOVE. It moves by screen
-// pixels, so at any scale it keeps to the pointer and its place keeps the
-// remainder that windows placed beside it share.
-void dragWindow(HWND window) {
-  int startX, startY;
+// button is let go, and each new place is reported with WM_MOVE. Handed to
+// the window manager where there is one; otherwise the pump follows it.
+void beginCaptionDrag(HWND window) {
+  int x, y;
   bool held = false;
-  if (!pointerState(&startX, &startY, &held) || !held) return;
-  const int originX = window->screenX, originY = window->screenY;
-  while (isLive(window)) {
-    SDL_PumpEvents();
-    int px, py;
-    if (!pointerState(&px, &py, &held) || !held) break;
-    int nx = originX + px - startX, ny = originY + py - startY;
-    if (nx != window->screenX || ny != window->screenY) {
-      placeWindowOnScreen(window, nx, ny);
-      SendMessageA(window, WM_MOVE, 0, MAKELPARAM(window->x, window->y));
-    }
-    SDL_Delay(5);
+  if (!pointerState(&x, &y, &held) || !held) return;
+  if (x11MoveByWindowManager(window->sdl, SDL_GetMouseFocus())) return;
+  captionDrag = CGCaptionDrag{window, x, y, window->screenX, window->screenY};
+}
+
+// One step of a drag the pump follows; false when none goes on. It moves by
+// screen pixels, so at any scale it keeps to the pointer and its place keeps
+// the remainder that windows placed beside it share.
+bool followCaptionDrag() {
+  HWND window = captionDrag.window;
+  if (!window) return false;
+  int px, py;
+  bool held = false;
+  if (!isLive(window) || !pointerState(&px, &py, &held) || !held) {
+    captionDrag.window = nullptr;
+    return true;
   }
-  // The pointer's travel during the drag belongs to the drag, not to the program.
-  SDL_FlushEvent(SDL_MOUSEMOTION);
+  int nx = captionDrag.originX + px - captionDrag.startX, ny = captionDrag.originY + py - captionDrag.startY;
+  if (nx != window->screenX || ny != window->screenY) {
+    placeWindowOnScreen(window, nx, ny);
+    queueInput(window, WM_MOVE, 0, MAKELPARAM(window->x, window->y));
+  }
+  return true;
 }
 
 WPARAM virtualKey(SDL_Keycode key) {
@@ -169,8 +186,11 @@ void translate(const SDL_Event& e) {
 void pumpSystemEvents() {
   if (!videoRunning()) return;
   SDL_PumpEvents();
+  // The pointer's travel during a drag belongs to the drag, not to the program.
+  const bool dragging = followCaptionDrag();
   SDL_Event e;
-  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) translate(e);
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0)
+    if (!dragging || e.type != SDL_MOUSEMOTION) translate(e);
 }
 
 bool matches(const MSG& msg, HWND window, UINT low, UINT high) {
@@ -232,6 +252,7 @@ void resetMessageQueues() {
   for (bool& alt : pressedWithAlt) alt = false;
   quitPosted = false;
   quitCode = 0;
+  captionDrag = CGCaptionDrag{};
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
@@ -240,7 +261,7 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM) {
       DestroyWindow(window);
       return 0;
     case WM_NCLBUTTONDOWN:
-      if (wParam == HTCAPTION && isLive(window)) dragWindow(window);
+      if (wParam == HTCAPTION && isLive(window)) beginCaptionDrag(window);
       return 0;
     case WM_ERASEBKGND:
       return 1;

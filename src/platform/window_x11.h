@@ -18,3 +18,10 @@ bool x11NoWindowManager(SDL_Window* window);
 void x11Raise(SDL_Window* window);
 // The pointer on the desktop and the left button, asked of the server itself.
 bool x11PointerState(SDL_Window* window, int* x, int* y, bool* leftHeld);
+// Hands the move of `window` to the window manager while the left button is
+// held, as a title bar would (_NET_WM_MOVERESIZE, the request SDL's hit test
+// sends): the manager follows the pointer until the button is let go and the
+// window is told of its new places. `pressed` is the window that got the
+// press; it is told of a release at once, since the manager takes the real
+// one. False, and nothing done, without a manager that offers it or a held button.
+bool x11MoveByWindowManager(SDL_Window* window, SDL_Window* pressed);
