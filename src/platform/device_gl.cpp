@@ -88,6 +88,12 @@ bool CGGlFunctions::load() {
   bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
   renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
   blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer"));
+  // Occlusion queries serve measuring only; nothing needs them.
+  genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
+  deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
+  beginQuery = reinterpret_cast<PFNGLBEGINQUERYPROC>(get("glBeginQuery"));
+  endQuery = reinterpret_cast<PFNGLENDQUERYPROC>(get("glEndQuery"));
+  getQueryObjectuiv = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(get("glGetQueryObjectuiv"));
   if (SDL_GL_ExtensionSupported("GL_ARB_robustness"))
     getGraphicsResetStatus = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSARBPROC>(get("glGetGraphicsResetStatusARB"));
   return activeTexture && clientActiveTexture && blendEquation && genFramebuffers && deleteFramebuffers &&
@@ -211,8 +217,9 @@ void CGGlDevice::destroyGl() {
     if (colourBuffer) gl.deleteRenderbuffers(1, &colourBuffer);
     if (depthStencilBuffer) gl.deleteRenderbuffers(1, &depthStencilBuffer);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
+    if (sampleQuery) gl.deleteQueries(1, &sampleQuery);
   }
-  framebuffer = colourBuffer = depthStencilBuffer = whiteTexture = 0;
+  framebuffer = colourBuffer = depthStencilBuffer = whiteTexture = sampleQuery = 0;
   SDL_GL_MakeCurrent(glWindow, nullptr);
   SDL_GL_DeleteContext(context);
   context = nullptr;
@@ -495,6 +502,14 @@ bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels) {
   if (!d || d->presented.size() != static_cast<std::size_t>(d->width) * d->height * 4) return false;
   std::memcpy(pixels, d->presented.data(), d->presented.size());
   return true;
+}
+
+void testingObserveDraws(IDirect3DDevice9* device, void (*observer)(const CGDrawRecord& record)) {
+  CGGlDevice* d = glDevice(device);
+  if (!d) return;
+  d->flush();
+  d->drawObserver = d->gl.genQueries ? observer : nullptr;
+  d->stateChanges = d->uploads = 0;
 }
 
 void testingSetTextureFilterCaps(std::uint32_t caps) {

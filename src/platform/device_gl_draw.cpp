@@ -417,16 +417,38 @@ void CGGlDevice::flush() {
       u.texPointer = pointer;
     }
   }
+  if (drawObserver) {
+    if (!sampleQuery) gl.genQueries(1, &sampleQuery);
+    gl.beginQuery(GL_SAMPLES_PASSED, sampleQuery);
+  }
   glDrawArrays(batchMode, 0, static_cast<GLsizei>(batchColour.size()));
   // GL leaves out a line's last pixel, which the device draws by default
   // (LASTPIXEL): a one-pixel point on each line's end puts it back.
   if (!lineEnds.empty() && renderState[D3DRS_LASTPIXEL])
     glDrawElements(GL_POINTS, static_cast<GLsizei>(lineEnds.size()), GL_UNSIGNED_INT, lineEnds.data());
+  if (drawObserver) observeDraw();
   batchColour.clear();
   batchPosition.clear();
   batchTex[0].clear();
   batchTex[1].clear();
   lineEnds.clear();
+}
+
+void CGGlDevice::observeDraw() {
+  gl.endQuery(GL_SAMPLES_PASSED);
+  GLuint samples = 0;
+  gl.getQueryObjectuiv(sampleQuery, GL_QUERY_RESULT, &samples);
+  CGDrawRecord record{};
+  record.texture = texture[0];
+  record.preTransformed = vertexLayout(fvf).rhw;
+  record.blended = renderState[D3DRS_ALPHABLENDENABLE] != FALSE;
+  record.stencilFunc = renderState[D3DRS_STENCILENABLE] ? renderState[D3DRS_STENCILFUNC] : 0;
+  record.vertices = static_cast<unsigned>(batchColour.size());
+  record.stateChanges = stateChanges;
+  record.uploads = uploads;
+  record.samples = samples;
+  stateChanges = uploads = 0;
+  drawObserver(record);
 }
 
 HRESULT CGGlDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) {

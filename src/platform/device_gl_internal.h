@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/d3d9.h"
+#include "platform/testing.h"
 
 class CGGlDevice;
 
@@ -28,6 +29,11 @@ struct CGGlFunctions {
   PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
   PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
   PFNGLGETGRAPHICSRESETSTATUSARBPROC getGraphicsResetStatus = nullptr;
+  PFNGLGENQUERIESPROC genQueries = nullptr;
+  PFNGLDELETEQUERIESPROC deleteQueries = nullptr;
+  PFNGLBEGINQUERYPROC beginQuery = nullptr;
+  PFNGLENDQUERYPROC endQuery = nullptr;
+  PFNGLGETQUERYOBJECTUIVPROC getQueryObjectuiv = nullptr;
   bool load();
 };
 
@@ -232,6 +238,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
 
   // device_gl_draw.cpp
   void flush();
+  void observeDraw();
   HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                std::size_t available, const std::uint8_t* indices, int indexSize, UINT baseVertex);
 
@@ -265,6 +272,11 @@ class CGGlDevice final : public IDirect3DDevice9 {
   UINT interval = D3DPRESENT_INTERVAL_DEFAULT;
   bool autoDepthStencil = true;
   CGGlCache cache;
+  // Measuring (testingObserveDraws): counts since the previous GL draw.
+  void (*drawObserver)(const CGDrawRecord&) = nullptr;
+  GLuint sampleQuery = 0;
+  unsigned stateChanges = 0;
+  unsigned uploads = 0;
 
   // State as the program set it
   DWORD renderState[kRenderStates];

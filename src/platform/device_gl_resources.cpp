@@ -98,6 +98,7 @@ void CGGlTexture::bindForTransfer() {
 bool CGGlTexture::upload() {
   if (!device->makeCurrent()) return false;
   device->flush();
+  ++device->uploads;
   bindForTransfer();
   const void* data = pixels.empty() ? nullptr : pixels.data();
   std::vector<std::uint8_t> opaque;

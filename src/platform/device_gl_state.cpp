@@ -206,6 +206,7 @@ HRESULT CGGlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= kRenderStates) return D3DERR_INVALIDCALL;
   if (renderState[state] == value) return D3D_OK;
   flush();
+  ++stateChanges;
   renderState[state] = value;
   return D3D_OK;
 }
@@ -220,6 +221,7 @@ HRESULT CGGlDevice::SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
   if (stage >= kStages || type >= kStageStates) return D3DERR_INVALIDCALL;
   if (stageState[stage][type] == value) return D3D_OK;
   flush();
+  ++stateChanges;
   stageState[stage][type] = value;
   return D3D_OK;
 }
@@ -228,6 +230,7 @@ HRESULT CGGlDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWO
   if (sampler >= kStages || type >= kSamplerStates) return D3DERR_INVALIDCALL;
   if (samplerState[sampler][type] == value) return D3D_OK;
   flush();
+  ++stateChanges;
   samplerState[sampler][type] = value;
   return D3D_OK;
 }
@@ -241,6 +244,7 @@ HRESULT CGGlDevice::SetTexture(DWORD stage, IDirect3DBaseTexture9* base) {
   }
   if (texture[stage] == next) return D3D_OK;
   flush();
+  ++stateChanges;
   if (next) next->bind();
   if (texture[stage]) texture[stage]->unbind();
   texture[stage] = next;
@@ -256,6 +260,7 @@ HRESULT CGGlDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
   if (!slot) return D3D_OK;  // texture and further world matrices are not used
   if (std::memcmp(slot, matrix, sizeof *matrix) == 0) return D3D_OK;
   flush();
+  ++stateChanges;
   *slot = *matrix;
   ++(slot == &projection ? projectionSerial : modelViewSerial);
   return D3D_OK;
@@ -312,6 +317,7 @@ HRESULT CGGlDevice::SetMaterial(const D3DMATERIAL9* value) {
 HRESULT CGGlDevice::SetFVF(DWORD value) {
   if (fvf == value) return D3D_OK;
   flush();
+  ++stateChanges;
   fvf = value;
   return D3D_OK;
 }

@@ -52,6 +52,22 @@ bool testingReadWindow(IDirect3DDevice9* device, unsigned char* pixels);
 // so far then stays for the rest of the process.
 void testingKeepGlLibrariesLoaded();
 
+// What one GL draw of the device did, for measuring where a frame's cost lies.
+class IDirect3DBaseTexture9;
+struct CGDrawRecord {
+  IDirect3DBaseTexture9* texture;  // on stage 0, or null
+  bool preTransformed;
+  bool blended;
+  unsigned stencilFunc;            // the D3DCMP_ value while the stencil test is on, else 0
+  unsigned vertices;
+  unsigned stateChanges;           // state the program changed since the previous GL draw
+  unsigned uploads;                // textures uploaded since the previous GL draw
+  std::uint64_t samples;           // pixels that passed every test and were written
+};
+// While an observer is set, every GL draw is counted with an occlusion query
+// (which waits for the rasteriser: for measuring only) and reported to it.
+void testingObserveDraws(IDirect3DDevice9* device, void (*observer)(const CGDrawRecord& record));
+
 // Makes GetDeviceCaps report `caps` as TextureFilterCaps, until restored.
 void testingSetTextureFilterCaps(std::uint32_t caps);
 void testingRestoreTextureFilterCaps();

@@ -3,17 +3,52 @@
 // resident memory and the time it took, on one line. With --draw the frame
 // also draws one textured triangle, as any program that draws at all does:
 // llvmpipe then compiles its first shaders, which brings in much of LLVM.
+// With --frames N it then runs N frames as the disk's loop does (a 10 ms
+// sleep, a clear of colour, depth and stencil, the swap) and prints their
+// rate and processor time: the floor of what any 3D frame can cost here.
 #include <SDL.h>
 #include <SDL_opengl.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 
+namespace {
+
+double cpuMs(clockid_t clock) {
+  timespec ts;
+  clock_gettime(clock, &ts);
+  return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
+void loop(SDL_Window* window, int frames) {
+  SDL_GL_SetSwapInterval(0);
+  const auto start = std::chrono::steady_clock::now();
+  const double cpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID), main0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+  for (int i = 0; i < frames; ++i) {
+    SDL_Delay(10);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
+  }
+  const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  const double cpu = cpuMs(CLOCK_PROCESS_CPUTIME_ID) - cpu0, mainThread = cpuMs(CLOCK_THREAD_CPUTIME_ID) - main0;
+  std::printf("%d frames: %.1f frames/s, CPU %.1f %% of a core, %.2f ms a frame (main thread %.2f ms)\n", frames,
+              frames / wall * 1e3, cpu / wall * 100, cpu / frames, mainThread / frames);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  const bool draw = argc > 1 && std::strcmp(argv[1], "--draw") == 0;
+  bool draw = false;
+  int frames = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--draw") == 0) draw = true;
+    if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::atoi(argv[++i]);
+  }
   auto start = std::chrono::steady_clock::now();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
@@ -49,6 +84,7 @@ int main(int argc, char** argv) {
   while (std::getline(status, line))
     if (line.rfind("VmHWM:", 0) == 0) peak = line.substr(6);
   std::printf("first frame %.1f ms, peak RSS%s\n", ms, peak.c_str());
+  if (frames > 0) loop(window, frames);
   SDL_GL_DeleteContext(context);
   SDL_DestroyWindow(window);
   SDL_Quit();

@@ -3,7 +3,9 @@
 // for each of the six effects its intro, normal frames and outro with every
 // text layer, the buttons and the flash, timed frame by frame to a finished
 // picture, with the median and 99th percentile of each phase and the
-// allocations per frame. Also the 3D scroller line at its start, middle and end.
+// allocations per frame, the processor time split between the program's
+// thread and llvmpipe's, and what each layer of the frame asks of the
+// rasteriser. Also the 3D scroller line at its start, middle and end.
 #include <benchmark/benchmark.h>
 
 #include <SDL_opengl.h>
@@ -84,28 +86,31 @@ using Clock = std::chrono::steady_clock;
 
 // Processor time of the whole process, the rasteriser's threads included:
 // steadier than wall time on a machine that others share.
-double processCpuMs() {
+double cpuMs(clockid_t clock) {
   timespec ts;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
 }
+double processCpuMs() { return cpuMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 struct Phase {
   std::vector<double> ms;
   double cpuMs = 0;
+  double mainCpuMs = 0;  // the program's own thread; the rest is llvmpipe's workers
   CGAllocCount allocs;
 };
 
 // One frame to a finished picture: the rasteriser may still work after Present.
 void timedFrame(Phase& phase) {
   Clock::time_point t0 = Clock::now();
-  double cpu0 = processCpuMs();
+  double cpu0 = processCpuMs(), main0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
   allocCountBegin();
   frame3D(10.4f);
   CGAllocCount a = allocCountEnd();
   glFinish();
   phase.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   phase.cpuMs += processCpuMs() - cpu0;
+  phase.mainCpuMs += cpuMs(CLOCK_THREAD_CPUTIME_ID) - main0;
   phase.allocs.ours += a.ours;
   phase.allocs.all += a.all;
 }
@@ -118,6 +123,7 @@ void report(benchmark::State& state, const char* name, Phase& phase) {
   state.counters[n + "_p50_ms"] = at(0.5);
   state.counters[n + "_p99_ms"] = at(0.99);
   state.counters[n + "_cpu_ms"] = phase.cpuMs / static_cast<double>(phase.ms.size());
+  state.counters[n + "_main_ms"] = phase.mainCpuMs / static_cast<double>(phase.ms.size());
   state.counters[n + "_frames"] = static_cast<double>(phase.ms.size());
   state.counters[n + "_allocs_ours"] = static_cast<double>(phase.allocs.ours) / static_cast<double>(phase.ms.size());
   state.counters[n + "_allocs_all"] = static_cast<double>(phase.allocs.all) / static_cast<double>(phase.ms.size());
@@ -147,6 +153,84 @@ void BM_EffectFrames(benchmark::State& state) {
   report(state, "outro", outro);
 }
 BENCHMARK(BM_EffectFrames)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What each layer of a normal frame asks of GL, per frame: GL draws, vertices,
+// state the program changed, texture uploads, pixels written and of those
+// blended (occlusion queries, which wait for the rasteriser: counts only, the
+// times are the other benchmarks'). Effect `state.range(0)`, or none for 6.
+enum Layer { layerMask, layerInside, layerEffect, layerComment, layerTexts, layerButtons, layerFlash, layerFrame, layerCount };
+const char* const layerNames[layerCount] = {"glass mask", "skin inside the glass", "effect", "comment (wave)",
+                                            "playlist, title, scroller", "buttons", "flash, halt tint",
+                                            "skin outside the glass"};
+struct LayerSums {
+  double draws = 0, vertices = 0, stateChanges = 0, uploads = 0, pixels = 0, blended = 0;
+};
+LayerSums layerSums[layerCount];
+
+// The frame's layers come in a fixed order: the draws after the skin inside
+// the glass and before the first text are the effect's, whatever they bind.
+Layer lastLayer = layerFrame;
+Layer layerOf(const CGDrawRecord& r) {
+  const IDirect3DBaseTexture9* t = r.texture;
+  Layer l = lastLayer;
+  if (t == maskTexture) l = layerMask;
+  else if (t == skinTexture && (lastLayer == layerMask || lastLayer == layerFrame)) l = layerInside;
+  else if (t == skinTexture && r.stencilFunc == D3DCMP_EQUAL) l = layerFrame;
+  else if (t == commentFontTexture) l = layerComment;
+  else if (t == playlistFontTexture) l = layerTexts;
+  else if (t == transportTexture || t == repeatTexture) l = layerButtons;
+  else if (lastLayer == layerButtons || lastLayer == layerFlash) l = layerFlash;
+  else if (lastLayer == layerInside) l = layerEffect;
+  return lastLayer = l;
+}
+
+void countLayer(const CGDrawRecord& r) {
+  LayerSums& l = layerSums[layerOf(r)];
+  l.draws += 1;
+  l.vertices += r.vertices;
+  l.stateChanges += r.stateChanges;
+  l.uploads += r.uploads;
+  l.pixels += static_cast<double>(r.samples);
+  if (r.blended) l.blended += static_cast<double>(r.samples);
+}
+
+void BM_LayerTable(benchmark::State& state) {
+  if (!setUp()) {
+    state.SkipWithError("no 3D device");
+    return;
+  }
+  const bool none = state.range(0) >= 6;
+  const std::int32_t kept = effects.count;
+  if (none) effects.count = 0;  // the frame draws no effect while the list is empty
+  uiState.effectIndex = none ? 0 : static_cast<std::int32_t>(state.range(0));
+  uiState.switchEffect = false;
+  uiState.introPending = !none;
+  for (int i = 0; i < 2000 && uiState.introPending; ++i) frame3D(10.4f);
+  for (int i = 0; i < 20; ++i) frame3D(10.4f);
+  for (LayerSums& l : layerSums) l = LayerSums{};
+  int frames = 0;
+  testingObserveDraws(device, countLayer);
+  for (auto _ : state) {
+    frame3D(10.4f);
+    ++frames;
+  }
+  testingObserveDraws(device, nullptr);
+  if (none) effects.count = kept;
+  std::printf("layers of a frame, %s (per frame):\n", none ? "no effect" : ("effect " + std::to_string(state.range(0))).c_str());
+  std::printf("  %-28s %7s %9s %7s %7s %9s %9s\n", "layer", "draws", "vertices", "states", "uploads", "pixels", "blended");
+  LayerSums all;
+  for (int k = 0; k < layerCount; ++k) {
+    const LayerSums& l = layerSums[k];
+    if (l.draws == 0) continue;
+    std::printf("  %-28s %7.1f %9.0f %7.1f %7.2f %9.0f %9.0f\n", layerNames[k], l.draws / frames, l.vertices / frames,
+                l.stateChanges / frames, l.uploads / frames, l.pixels / frames, l.blended / frames);
+    all.draws += l.draws; all.vertices += l.vertices; all.stateChanges += l.stateChanges;
+    all.uploads += l.uploads; all.pixels += l.pixels; all.blended += l.blended;
+  }
+  std::printf("  %-28s %7.1f %9.0f %7.1f %7.2f %9.0f %9.0f\n", "all", all.draws / frames, all.vertices / frames,
+              all.stateChanges / frames, all.uploads / frames, all.pixels / frames, all.blended / frames);
+}
+BENCHMARK(BM_LayerTable)->DenseRange(0, 6)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 // Everything of the frame but the effect (glass mask, skin, texts, buttons,
 // flash, frame overlay): the share that every effect's frame carries, with

@@ -14,6 +14,11 @@
 # builds bare_gl_context, the baseline of a bare GL context) and 60 seconds. Needs Xvfb, xdotool,
 # openmpt123 and pv (scripts/packages.txt).
 #
+# AGAINST=OTHER_BINARY (PARTS=versus, the default then) runs this binary and
+# the other one in turns, ROUNDS rounds of each mode in MODES (default "2d
+# 3d"; "3d-x2" and "2d-x2" add --scale 2), and sets their means side by side:
+# two builds compared in one invocation, under the same load.
+#
 # The large-collection run plays folders of LARGE (default "20000 100000") links to
 # the bundled tunes, made on the fly and named so that every title differs, in
 # both modes, and sets their figures beside the thirty-tune runs of the same
@@ -44,7 +49,9 @@ now_ms() { date +%s%3N; }
 
 fifo="$WORK/displayfd"
 mkfifo "$fifo"
-case " ${PARTS:-} " in *" scale "*) SCREEN=${SCREEN:-1600x1200} ;; esac
+AGAINST=${AGAINST:+$(realpath "$AGAINST")}
+[ -n "$AGAINST" ] && PARTS=${PARTS:-versus}
+case " ${PARTS:-} ${MODES:-} " in *" scale "* | *x2*) SCREEN=${SCREEN:-1600x1200} ;; esac
 Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
@@ -57,7 +64,7 @@ run_disk() {
   dir=$(mktemp -d "$WORK/$label-XXXX")
   ln -s "$music" "$dir/music"
   (cd "$dir" && MUSICDISK_FRAME_COUNTER=1 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-    exec "$DISK" "$@" 2>"$dir/err" >/dev/null) &
+    exec "${RUN_DISK:-$DISK}" "$@" 2>"$dir/err" >/dev/null) &
   local pid=$!
   PIDS+=("$pid")
   local i
@@ -128,6 +135,7 @@ large_run() {
 }
 
 echo "musicdisk: $DISK"
+[ -n "$AGAINST" ] && echo "against:   $AGAINST"
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ *//')"
 echo "runs of $SECONDS_PER_RUN s on Xvfb, sound through SDL's disk driver in real time"
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
@@ -178,6 +186,35 @@ case " $PARTS " in *" scale "*)
              mode, n[a], fps[a] / n[a], cpu[a] / n[a], fps[b] / n[b], cpu[b] / n[b], (fps[b] / fps[a] - 1) * 100
          }
        }' "$WORK/scale.txt" ;;
+esac
+case " $PARTS " in *" versus "*)
+  for round in $(seq "${ROUNDS:-3}"); do
+    for mode in ${MODES:-2d 3d}; do
+      args=()
+      case "$mode" in 2d*) args+=(--forcegdi) ;; esac
+      case "$mode" in *-x2) args+=(--scale 2) ;; esac
+      RUN_DISK=$AGAINST run_disk "other-$mode" "$ROOT/music" "${args[@]}" | tee -a "$WORK/versus.txt"
+      RUN_DISK=$DISK run_disk "this-$mode" "$ROOT/music" "${args[@]}" | tee -a "$WORK/versus.txt"
+    done
+  done
+  echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
+  # Means over the rounds, and this binary against the other.
+  awk '{ for (i = 1; i <= NF; i++) {
+           if ($i == "frames/s") { fps[$1] += $(i - 1); n[$1]++ }
+           if ($i == "CPU") cpu[$1] += $(i + 1)
+           if ($i == "start-up") start[$1] += $(i + 1)
+         } }
+       END {
+         for (label in n) {
+           if (label !~ /^other-/) continue
+           mode = substr(label, 7); b = "this-" mode
+           if (!n[b]) continue
+           printf "%-6s mean of %d runs: other %.1f frames/s, CPU %.1f %%, start-up %.0f ms; this %.1f frames/s, CPU %.1f %%, start-up %.0f ms; frames %+.1f %%, CPU per frame %+.1f %%\n",
+             mode, n[label], fps[label] / n[label], cpu[label] / n[label], start[label] / n[label],
+             fps[b] / n[b], cpu[b] / n[b], start[b] / n[b], (fps[b] / fps[label] - 1) * 100,
+             ((cpu[b] / fps[b]) / (cpu[label] / fps[label]) - 1) * 100
+         }
+       }' "$WORK/versus.txt" ;;
 esac
 case " $PARTS " in *" peer "*) ;; *) exit 0 ;; esac
 
