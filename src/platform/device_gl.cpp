@@ -206,6 +206,8 @@ bool CGGlDevice::createBackBuffer() {
   glClearDepth(1.0);
   glClearStencil(0);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  stencilClearPending = false;
+  heldStencil = clearedStencilKey(0);
   cache.forget();
   return true;
 }
@@ -285,6 +287,7 @@ HRESULT CGGlDevice::Reset(D3DPRESENT_PARAMETERS* params) {
   finishPresent();
   if (status == kDeviceLost) return D3DERR_DEVICELOST;
   flush();
+  if (makeCurrent()) settleStencil();
   // As in the original, every resource of the default pool must be gone first.
   if (defaultPoolResources > 0) {
     status = kDeviceNotReset;
@@ -348,6 +351,15 @@ HRESULT CGGlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
   if (flags & D3DCLEAR_TARGET) mask |= GL_COLOR_BUFFER_BIT;
   if (flags & D3DCLEAR_ZBUFFER) mask |= GL_DEPTH_BUFFER_BIT;
   if (flags & D3DCLEAR_STENCIL) mask |= GL_STENCIL_BUFFER_BIT;
+  if ((mask & GL_STENCIL_BUFFER_BIT) && count == 0 && autoDepthStencil) {
+    // Done when a draw first meets the stencil, or left out (see stencilAlreadyHeld).
+    mask &= ~static_cast<GLbitfield>(GL_STENCIL_BUFFER_BIT);
+    stencilClearPending = true;
+    pendingStencil = stencil & 0xFF;
+  } else if (mask & GL_STENCIL_BUFFER_BIT) {
+    settleStencil();
+    heldStencil = 0;
+  }
   if (!mask) return D3D_OK;
   // Clearing ignores the write masks of the render states.
   forceClearMasks();
@@ -374,6 +386,7 @@ HRESULT CGGlDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
 bool CGGlDevice::readPixels(GLenum format, GLenum type, int bytesPerPixel, unsigned char* out) {
   if (!makeCurrent()) return false;
   flush();
+  settleStencil();
   std::size_t row = static_cast<std::size_t>(width) * bytesPerPixel;
   readScratch.resize(row * height);
   gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);

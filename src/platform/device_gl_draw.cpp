@@ -355,6 +355,14 @@ void CGGlDevice::flush() {
     lineEnds.clear();
     return;
   }
+  if (stencilAlreadyHeld()) {
+    batchColour.clear();
+    batchPosition.clear();
+    batchTex[0].clear();
+    batchTex[1].clear();
+    lineEnds.clear();
+    return;
+  }
   applyState();
 
   CGVertexLayout layout = vertexLayout(fvf);
@@ -432,6 +440,92 @@ void CGGlDevice::flush() {
   batchTex[0].clear();
   batchTex[1].clear();
   lineEnds.clear();
+}
+
+namespace {
+
+struct CGKey {
+  std::uint64_t h;
+  void add(const void* data, std::size_t bytes) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 0x100000001b3ull;
+  }
+  template <class T>
+  void add(const std::vector<T>& v) { add(v.data(), v.size() * sizeof(T)); }
+};
+
+}  // namespace
+
+std::uint64_t clearedStencilKey(DWORD value) {
+  CGKey key{0xcbf29ce484222325ull};
+  key.add(&value, sizeof value);
+  return key.h | 1;  // never 0, which means unknown
+}
+
+void CGGlDevice::clearStencil(DWORD value) {
+  forceClearMasks();
+  glClearStencil(static_cast<GLint>(value));
+  glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+// Does a stencil clear that was put off, unless the buffer holds its outcome already.
+void CGGlDevice::settleStencil() {
+  if (!stencilClearPending) return;
+  stencilClearPending = false;
+  const std::uint64_t cleared = clearedStencilKey(pendingStencil);
+  if (heldStencil != cleared) clearStencil(pendingStencil);
+  heldStencil = cleared;
+}
+
+// Before the batch is drawn: settles a put-off stencil clear, and says whether
+// the batch can be left out because the stencil already holds all it would
+// write. Such a batch changes nothing but the stencil: no depth test, no
+// colour written (masked, or blended as zero · source + one · destination),
+// and what it writes follows from the cleared value and everything the key
+// covers: every state, the textures' contents and the vertices.
+bool CGGlDevice::stencilAlreadyHeld() {
+  const DWORD* rs = renderState;
+  if (!autoDepthStencil || !rs[D3DRS_STENCILENABLE]) return false;
+  const bool writes = (rs[D3DRS_STENCILWRITEMASK] & 0xFF) != 0 &&
+                      !(rs[D3DRS_STENCILFAIL] == D3DSTENCILOP_KEEP && rs[D3DRS_STENCILZFAIL] == D3DSTENCILOP_KEEP &&
+                        rs[D3DRS_STENCILPASS] == D3DSTENCILOP_KEEP);
+  if (!stencilClearPending) {
+    if (writes) heldStencil = 0;
+    return false;
+  }
+  const bool noColour = (rs[D3DRS_COLORWRITEENABLE] & 0xF) == 0 ||
+                        (rs[D3DRS_ALPHABLENDENABLE] && rs[D3DRS_SRCBLEND] == D3DBLEND_ZERO &&
+                         rs[D3DRS_DESTBLEND] == D3DBLEND_ONE && rs[D3DRS_BLENDOP] == D3DBLENDOP_ADD);
+  const bool stencilOnly = writes && noColour && rs[D3DRS_ZENABLE] == D3DZB_FALSE;
+  if (!stencilOnly) {
+    settleStencil();
+    if (writes) heldStencil = 0;
+    return false;
+  }
+  stencilClearPending = false;
+  CGKey key{clearedStencilKey(pendingStencil)};
+  key.add(renderState, sizeof renderState);
+  key.add(stageState, sizeof stageState);
+  key.add(samplerState, sizeof samplerState);
+  for (const CGGlTexture* t : texture) {
+    const std::uint64_t contents = t ? t->contents : 0;
+    key.add(&contents, sizeof contents);
+  }
+  key.add(&fvf, sizeof fvf);
+  key.add(&world, sizeof world);
+  key.add(&view, sizeof view);
+  key.add(&projection, sizeof projection);
+  key.add(&batchMode, sizeof batchMode);
+  key.add(batchPosition);
+  key.add(batchColour);
+  key.add(batchTex[0]);
+  key.add(batchTex[1]);
+  key.add(lineEnds);
+  const std::uint64_t drawn = key.h | 1;
+  if (heldStencil == drawn) return true;
+  clearStencil(pendingStencil);
+  heldStencil = drawn;
+  return false;
 }
 
 void CGGlDevice::observeDraw() {

@@ -78,6 +78,7 @@ class CGGlTexture final : public CGGlResource<IDirect3DTexture9> {
   D3DFORMAT format;
   std::vector<std::uint8_t> pixels;  // the system copy; empty in the default pool unless locked
   GLuint name = 0;
+  std::uint64_t contents = 0;  // differs after every upload, across all textures
   bool stored = false;  // the GL texture has its storage
   bool locked = false;
   // Sampler parameters last given to this GL texture object.
@@ -238,6 +239,9 @@ class CGGlDevice final : public IDirect3DDevice9 {
 
   // device_gl_draw.cpp
   void flush();
+  bool stencilAlreadyHeld();
+  void clearStencil(DWORD value);
+  void settleStencil();
   void observeDraw();
   HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                std::size_t available, const std::uint8_t* indices, int indexSize, UINT baseVertex);
@@ -272,6 +276,13 @@ class CGGlDevice final : public IDirect3DDevice9 {
   UINT interval = D3DPRESENT_INTERVAL_DEFAULT;
   bool autoDepthStencil = true;
   CGGlCache cache;
+  // The stencil clear of the frame is put off to the first draw that meets
+  // the stencil; when that draw writes the stencil alone and is the same as
+  // the one after the clear before, the buffer already holds its outcome
+  // (the glass mask, drawn alike in every frame) and neither is done again.
+  bool stencilClearPending = false;
+  DWORD pendingStencil = 0;
+  std::uint64_t heldStencil = 0;  // what the stencil buffer holds (a key), 0 unknown
   // Measuring (testingObserveDraws): counts since the previous GL draw.
   void (*drawObserver)(const CGDrawRecord&) = nullptr;
   GLuint sampleQuery = 0;
@@ -327,3 +338,5 @@ class CGGlDirect3D final : public IDirect3D9 {
 };
 
 void fillCaps(D3DCAPS9* caps, GLint maxTextureSize);
+// The key of a stencil buffer cleared to `value` and not drawn into since.
+std::uint64_t clearedStencilKey(DWORD value);

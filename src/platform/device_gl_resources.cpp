@@ -99,6 +99,8 @@ bool CGGlTexture::upload() {
   if (!device->makeCurrent()) return false;
   device->flush();
   ++device->uploads;
+  static std::uint64_t uploadCount = 0;
+  contents = ++uploadCount;
   bindForTransfer();
   const void* data = pixels.empty() ? nullptr : pixels.data();
   std::vector<std::uint8_t> opaque;

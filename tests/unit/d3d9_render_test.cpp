@@ -219,6 +219,55 @@ TEST_F(D3d9Render, StencilMaskFromTextureAlpha) {
   mask->Release();
 }
 
+// The device keeps a stencil-only draw's outcome from one clear to the next;
+// guards against a kept stencil outliving a change to the mask or the clear.
+TEST_F(D3d9Render, AStencilMaskDrawnAgainIsKeptAndAChangedOneReplacesIt) {
+  IDirect3DTexture9* wide = texture(16, 16, [](int x, int) { return x < 8 ? 0xFFFFFFFFu : 0x00000000u; });
+  IDirect3DTexture9* narrow = texture(16, 16, [](int x, int) { return x < 4 ? 0xFFFFFFFFu : 0x00000000u; });
+  struct Row {
+    const char* what;
+    IDirect3DTexture9* mask;  // null: no mask draw after the clear
+    float bottom;             // of the mask's quad
+    DWORD cleared;
+    unsigned char at2, at6, at12, below;  // stencil at x 2, 6, 12 in row 3, and at x 2 in row 12
+  };
+  const Row rows[] = {
+      {"first mask", wide, 16, 0, 1, 1, 0, 1},       {"the same again", wide, 16, 0, 1, 1, 0, 1},
+      {"another texture", narrow, 16, 0, 1, 0, 0, 1}, {"the first again", wide, 16, 0, 1, 1, 0, 1},
+      {"a smaller quad", wide, 8, 0, 1, 1, 0, 0},     {"another clear value", wide, 8, 5, 6, 6, 5, 5},
+      {"no mask", nullptr, 0, 0, 0, 0, 0, 0},         {"the mask after none", wide, 8, 0, 1, 1, 0, 0},
+  };
+  for (const Row& row : rows) {
+    clear(0xFF102030u, row.cleared);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    device->SetRenderState(D3DRS_ALPHAREF, 127);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    if (row.mask) {
+      device->SetTexture(0, row.mask);
+      quad(0, 0, 16, row.bottom, 0xFFFFFFFFu);
+    }
+    std::vector<unsigned char> stencil(16 * 16);
+    ASSERT_TRUE(testingReadStencil(device, stencil.data()));
+    EXPECT_EQ(stencil[3 * 16 + 2], row.at2) << row.what;
+    EXPECT_EQ(stencil[3 * 16 + 6], row.at6) << row.what;
+    EXPECT_EQ(stencil[3 * 16 + 12], row.at12) << row.what;
+    EXPECT_EQ(stencil[12 * 16 + 2], row.below) << row.what;
+    read();
+    EXPECT_EQ(colourAt(2, 3), 0xFF102030u) << row.what << ": the mask writes no colour";
+  }
+  device->SetTexture(0, nullptr);
+  wide->Release();
+  narrow->Release();
+}
+
 TEST_F(D3d9Render, StencilIncrementWrapsAndSaturates) {
   const struct {
     DWORD op;
