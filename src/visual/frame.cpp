@@ -64,7 +64,11 @@ void maskPass() {
   viewQuad();
 }
 
-// Pass B: the skin's screen area inside the glass only.
+// Pass B: the skin's screen area inside the glass; and the frame outside it.
+// Every later draw up to the frame pass tests the stencil (NOTEQUAL 0) and so
+// stays inside the glass: outside it, the skin drawn here is what the frame
+// pass would draw, so this one draw without the stencil test does both, and
+// is the cheaper for a software rasteriser.
 void backgroundPass() {
   device->SetRenderState(D3DRS_ZENABLE, TRUE);
   device->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
@@ -83,7 +87,9 @@ void backgroundPass() {
   device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
   device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
   device->SetTexture(0, skinTexture);
+  device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
   viewQuad();
+  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
 }
 
 void buttonQuad(CGScreenVertex* v, float left, float right, float u0, float u1, float v0, float v1) {
@@ -145,7 +151,9 @@ void shade(D3DCOLOR factor) {
   viewQuad();
 }
 
-// Pass G: the skin, opaque, everywhere outside the glass.
+// Pass G: the skin, opaque, everywhere outside the glass: drawn already by
+// pass B. Its states are set all the same; the next frame's mask pass relies
+// on them.
 void framePass() {
   device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
   device->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
@@ -157,7 +165,8 @@ void framePass() {
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
   device->SetTexture(0, skinTexture);
-  viewQuad();
+  device->SetFVF(screenFvf);
+  device->SetStreamSource(0, viewQuadVB, 0, sizeof(CGScreenVertex));
 }
 
 }  // namespace
