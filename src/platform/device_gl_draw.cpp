@@ -268,10 +268,12 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
   if (!mode) return D3DERR_INVALIDCALL;
   if (!indexData && (streamVertices - 1) * static_cast<std::size_t>(stride) + layout.size > available)
     return D3DERR_INVALIDCALL;
-  if (batchMode != mode) {
-    flush();
-    batchMode = mode;
-  }
+  // Pre-transformed draws only (texts, buttons, flat quads): the 3D ones keep
+  // their lit colours.
+  const bool carry = layout.rhw && factorCanRideVertices();
+  if (batchMode != mode || (carry != batchCarriesFactor && !batchColour.empty())) flush();
+  batchMode = mode;
+  batchCarriesFactor = carry;
 
   bool lit = !layout.rhw && renderState[D3DRS_LIGHTING];
   CGLighting lighting;
@@ -305,7 +307,10 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
     float position[4];
     std::memcpy(position, v, layout.rhw ? 16 : 12);
     DWORD diffuse = 0xFFFFFFFFu;
-    if (layout.diffuse >= 0) std::memcpy(&diffuse, v + layout.diffuse, 4);
+    if (carry)
+      diffuse = renderState[D3DRS_TEXTUREFACTOR];
+    else if (layout.diffuse >= 0)
+      std::memcpy(&diffuse, v + layout.diffuse, 4);
     if (layout.rhw) {
       float w = position[3] != 0.0f ? 1.0f / position[3] : 1.0f;
       float z = flatten ? 0.0f : position[2];

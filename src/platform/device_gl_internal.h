@@ -233,6 +233,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
   void resetState();
   void applyState();
   void forceClearMasks();
+  bool factorCanRideVertices() const;
 
   // Shows the picture of the last Present, if it is still waiting.
   void finishPresent();
@@ -309,6 +310,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
 
   // Vertices gathered for one GL draw, in GL's layout
   GLenum batchMode = 0;
+  bool batchCarriesFactor = false;  // its vertex colours are the texture factor (see factorCanRideVertices)
   std::vector<float> batchPosition;
   std::vector<std::uint32_t> batchColour;
   std::vector<float> batchTex[2];

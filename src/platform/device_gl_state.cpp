@@ -205,7 +205,8 @@ void CGGlDevice::resetState() {
 HRESULT CGGlDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value) {
   if (state >= kRenderStates) return D3DERR_INVALIDCALL;
   if (renderState[state] == value) return D3D_OK;
-  flush();
+  // A factor the gathered vertices carry themselves needs no new GL draw.
+  if (!(state == D3DRS_TEXTUREFACTOR && batchCarriesFactor)) flush();
   ++stateChanges;
   renderState[state] = value;
   return D3D_OK;
@@ -490,13 +491,21 @@ void applySampler(CGGlTexture* t, const DWORD* ss) {
   if (t->wrapT != wrapT) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, t->wrapT = wrapT);
 }
 
-// One stage's colour and alpha operations as the unit's combiner, and its factor colour.
-void applyCombiner(CGGlUnitCache& u, const DWORD* ts, DWORD factor) {
+// The sources a combiner reads: one for REPLACE, three for INTERPOLATE, else two.
+int sourcesRead(GLint combine) { return combine == GL_REPLACE ? 1 : combine == GL_INTERPOLATE ? 3 : 2; }
+
+// One stage's colour and alpha operations as the unit's combiner, and its
+// factor colour; or, when the vertices carry the factor, the vertex colour
+// in the factor's place.
+void applyCombiner(CGGlUnitCache& u, const DWORD* ts, DWORD factor, bool factorInVertices) {
   for (int which = 0; which < 2; ++which) {
     GLint combine, source[3], operand[3], scale;
     DWORD op = ts[which ? D3DTSS_ALPHAOP : D3DTSS_COLOROP];
     glCombiner(op, ts[which ? D3DTSS_ALPHAARG1 : D3DTSS_COLORARG1], ts[which ? D3DTSS_ALPHAARG2 : D3DTSS_COLORARG2],
                which == 1, &combine, source, operand, &scale);
+    if (factorInVertices)
+      for (int i = 0; i < sourcesRead(combine); ++i)
+        if (source[i] == GL_CONSTANT) source[i] = GL_PRIMARY_COLOR;
     setEnv(u.combine[which], which ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, combine);
     for (int i = 0; i < 3; ++i) {
       setEnv(u.source[which][i], kSourceNames[which][i], source[i]);
@@ -508,7 +517,7 @@ void applyCombiner(CGGlUnitCache& u, const DWORD* ts, DWORD factor) {
     }
   }
   // The factor colour is per unit in GL.
-  if (!u.envColourKnown || u.envColour != factor) {
+  if (!factorInVertices && (!u.envColourKnown || u.envColour != factor)) {
     GLfloat colour[4] = {((factor >> 16) & 0xFF) / 255.0f, ((factor >> 8) & 0xFF) / 255.0f, (factor & 0xFF) / 255.0f,
                          ((factor >> 24) & 0xFF) / 255.0f};
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, colour);
@@ -548,11 +557,31 @@ void applyStages(CGGlDevice& d) {
       u.texture = name;
     }
     if (t && t->name) applySampler(t, d.samplerState[s]);
-    applyCombiner(u, ts, d.renderState[D3DRS_TEXTUREFACTOR]);
+    applyCombiner(u, ts, d.renderState[D3DRS_TEXTUREFACTOR], d.batchCarriesFactor);
   }
 }
 
 }  // namespace
+
+// True when no enabled stage reads the diffuse colour (nor, at the first
+// stage, CURRENT, which is the diffuse there): the vertices may then carry
+// the texture factor as their colour, and draws that differ only in the
+// factor, such as the glyphs of lines that fade, share one GL draw. A
+// colour that is the same at every vertex interpolates to itself exactly.
+bool CGGlDevice::factorCanRideVertices() const {
+  for (int s = 0; s < units; ++s) {
+    const DWORD* ts = stageState[s];
+    if (ts[D3DTSS_COLOROP] == D3DTOP_DISABLE) return s > 0;
+    for (int which = 0; which < 2; ++which) {
+      GLint combine, source[3], operand[3], scale;
+      glCombiner(ts[which ? D3DTSS_ALPHAOP : D3DTSS_COLOROP], ts[which ? D3DTSS_ALPHAARG1 : D3DTSS_COLORARG1],
+                 ts[which ? D3DTSS_ALPHAARG2 : D3DTSS_COLORARG2], which == 1, &combine, source, operand, &scale);
+      for (int i = 0; i < sourcesRead(combine); ++i)
+        if (source[i] == GL_PRIMARY_COLOR || (source[i] == GL_PREVIOUS && s == 0)) return false;
+    }
+  }
+  return true;
+}
 
 void CGGlDevice::forceClearMasks() {
   if (cache.colourMask != 0xF) {

@@ -1,5 +1,6 @@
 // Rendering of the 3D device read back pixel by pixel; every expected value is
 // worked out by hand from the combiner, blend, test and lighting rules.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -523,6 +524,49 @@ TEST_F(D3d9Render, ClearOfRectanglesLeavesTheRest) {
 }
 
 // ---- gathered draws ----
+
+// Where no stage reads the diffuse colour the factor rides in the vertex
+// colours, so draws that differ in the factor share a GL draw; guards against
+// a factor leaking to the draws around it, or the vertex colour showing.
+TEST_F(D3d9Render, FactorsCarriedInTheVerticesStayWithTheirDraws) {
+  plainStates();
+  IDirect3DTexture9* t = texture(1, 1, [](int, int) { return 0xFF808080u; });
+  device->SetTexture(0, t);
+  auto factorStages = [&] {
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE2X);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  };
+  device->BeginScene();
+  factorStages();
+  for (int i = 0; i < 8; ++i) {
+    device->SetRenderState(D3DRS_TEXTUREFACTOR, D3DCOLOR_ARGB(16 * i, 32 * i, 255 - 32 * i, 7 * i));
+    quad(static_cast<float>(2 * i), 0, static_cast<float>(2 * i + 2), 4, 0xFF0000FFu);
+  }
+  // The diffuse colour again: its vertex colour shows, not the last factor.
+  device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  quad(0, 4, 16, 8, 0x800000FFu);
+  factorStages();
+  device->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40102030u);
+  quad(0, 8, 16, 12, 0xFFFFFFFFu);
+  device->EndScene();
+  read();
+  // 0x80 · 2 · c / 255 per channel, and the factor's alpha.
+  auto twice = [](int c) { return std::min(255, (2 * 0x80 * c + 127) / 255); };
+  for (int i = 0; i < 8; ++i) {
+    const CGPixel want{16 * i, twice(32 * i), twice(255 - 32 * i), twice(7 * i)};
+    expectNear(at(2 * i, 1), want, 1, "a factor of its own");
+  }
+  EXPECT_EQ(colourAt(5, 5), 0x800000FFu) << "the vertex colour";
+  expectNear(at(5, 9), CGPixel{0x40, twice(0x10), twice(0x20), twice(0x30)}, 1, "the factor after");
+  device->SetTexture(0, nullptr);
+  t->Release();
+}
 
 // Glyph-like draws are gathered into one GL draw; a state change or a texture
 // upload between them must still apply only to the draws after it.
