@@ -2,6 +2,7 @@
 // layout (position, BGRA colour, two texture sets), lit on the CPU where
 // lighting is on, and are gathered until the state changes, so that runs of
 // draws with one state (the glyphs of a text line) cost one GL draw.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -279,30 +280,47 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
   CGLighting lighting;
   if (lit) prepareLighting(*this, lighting);
   bool flatten = renderState[D3DRS_ZENABLE] == D3DZB_FALSE;
-  // The batch grows once per draw; each vertex is written in place.
-  const std::size_t first = batchColour.size(), count = order.size();
-  batchColour.resize(first + count);
-  batchPosition.resize((first + count) * 4);
-  batchTex[0].resize((first + count) * 2);
-  batchTex[1].resize((first + count) * 2);
-  std::uint32_t* colourOut = batchColour.data() + first;
-  float* positionOut = batchPosition.data() + first * 4;
-  float* texOut[2] = {batchTex[0].data() + first * 2, batchTex[1].data() + first * 2};
-  for (std::uint32_t k : order) {
-    std::size_t vertex = k;
-    if (indexData) {
-      vertex = indexSize == 2 ? reinterpret_cast<const std::uint16_t*>(indexData)[k]
-                              : reinterpret_cast<const std::uint32_t*>(indexData)[k];
-      vertex += baseVertex;
-      if (vertex * stride + layout.size > available) {
-        // Leave no half-drawn primitive behind for an index out of the buffer.
-        batchColour.resize(first);
-        batchPosition.resize(first * 4);
-        batchTex[0].resize(first * 2);
-        batchTex[1].resize(first * 2);
-        return D3DERR_INVALIDCALL;
-      }
+  // Each stream vertex the draw reads is written once, in place; the
+  // primitives refer to it by index, as a GPU's vertex cache would share it.
+  auto streamVertex = [&](std::uint32_t k) -> std::size_t {
+    if (!indexData) return k;
+    std::size_t vertex = indexSize == 2 ? reinterpret_cast<const std::uint16_t*>(indexData)[k]
+                                        : reinterpret_cast<const std::uint32_t*>(indexData)[k];
+    return vertex + baseVertex;
+  };
+  std::size_t low = 0, high = streamVertices - 1;
+  if (indexData) {
+    low = ~std::size_t{0};
+    high = 0;
+    for (std::uint32_t k : order) {
+      const std::size_t vertex = streamVertex(k);
+      // An index out of the buffer draws nothing of the call.
+      if (vertex * stride + layout.size > available) return D3DERR_INVALIDCALL;
+      low = vertex < low ? vertex : low;
+      high = vertex > high ? vertex : high;
     }
+  }
+  slotOf.assign(high - low + 1, -1);
+  const std::size_t first = batchColour.size(), most = std::min(order.size(), slotOf.size());
+  batchColour.resize(first + most);
+  batchPosition.resize((first + most) * 4);
+  batchTex[0].resize((first + most) * 2);
+  batchTex[1].resize((first + most) * 2);
+  std::size_t written = first;
+  const std::size_t firstIndex = batchIndex.size();
+  for (std::uint32_t k : order) {
+    const std::size_t vertex = streamVertex(k);
+    std::int32_t& slot = slotOf[vertex - low];
+    if (slot >= 0) {
+      batchIndex.push_back(static_cast<GLuint>(slot));
+      continue;
+    }
+    slot = static_cast<std::int32_t>(written);
+    batchIndex.push_back(static_cast<GLuint>(written));
+    float* positionOut = batchPosition.data() + written * 4;
+    float* texOut[2] = {batchTex[0].data() + written * 2, batchTex[1].data() + written * 2};
+    std::uint32_t* colourOut = batchColour.data() + written;
+    ++written;
     const std::uint8_t* v = base + vertex * stride;
     float position[4];
     std::memcpy(position, v, layout.rhw ? 16 : 12);
@@ -324,28 +342,31 @@ HRESULT CGGlDevice::draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::
       positionOut[2] = position[2];
       positionOut[3] = 1.0f;
     }
-    positionOut += 4;
     if (lit) {
       float normal[3];
       if (layout.normal >= 0) std::memcpy(normal, v + layout.normal, 12);
       diffuse = lightVertex(*this, lighting, position, layout.normal >= 0 ? normal : nullptr,
                             layout.diffuse >= 0 ? &diffuse : nullptr);
     }
-    *colourOut++ = diffuse;
+    *colourOut = diffuse;
     for (int set = 0; set < 2; ++set) {
       if (set < layout.texCount)
         std::memcpy(texOut[set], v + layout.tex + 8 * set, 8);
       else
         texOut[set][0] = texOut[set][1] = 0.0f;
-      texOut[set] += 2;
     }
   }
+  batchColour.resize(written);
+  batchPosition.resize(written * 4);
+  batchTex[0].resize(written * 2);
+  batchTex[1].resize(written * 2);
   // Each line of a list ends in its own last pixel; a strip's joints are the
   // next line's first pixels already, so only its final end is added.
+  const std::size_t count = order.size();
   if (type == D3DPT_LINELIST)
-    for (std::size_t i = first + 1; i < first + count; i += 2) lineEnds.push_back(static_cast<GLuint>(i));
+    for (std::size_t i = 1; i < count; i += 2) lineEnds.push_back(batchIndex[firstIndex + i]);
   else if (type == D3DPT_LINESTRIP)
-    lineEnds.push_back(static_cast<GLuint>(first + count - 1));
+    lineEnds.push_back(batchIndex[firstIndex + count - 1]);
   return D3D_OK;
 }
 
@@ -353,19 +374,11 @@ void CGGlDevice::flush() {
   if (batchColour.empty()) return;
   finishPresent();
   if (status != kDeviceOk || !makeCurrent()) {
-    batchColour.clear();
-    batchPosition.clear();
-    batchTex[0].clear();
-    batchTex[1].clear();
-    lineEnds.clear();
+    clearBatch();
     return;
   }
   if (stencilAlreadyHeld()) {
-    batchColour.clear();
-    batchPosition.clear();
-    batchTex[0].clear();
-    batchTex[1].clear();
-    lineEnds.clear();
+    clearBatch();
     return;
   }
   applyState();
@@ -434,16 +447,21 @@ void CGGlDevice::flush() {
     if (!sampleQuery) gl.genQueries(1, &sampleQuery);
     gl.beginQuery(GL_SAMPLES_PASSED, sampleQuery);
   }
-  glDrawArrays(batchMode, 0, static_cast<GLsizei>(batchColour.size()));
+  glDrawElements(batchMode, static_cast<GLsizei>(batchIndex.size()), GL_UNSIGNED_INT, batchIndex.data());
   // GL leaves out a line's last pixel, which the device draws by default
   // (LASTPIXEL): a one-pixel point on each line's end puts it back.
   if (!lineEnds.empty() && renderState[D3DRS_LASTPIXEL])
     glDrawElements(GL_POINTS, static_cast<GLsizei>(lineEnds.size()), GL_UNSIGNED_INT, lineEnds.data());
   if (drawObserver) observeDraw();
+  clearBatch();
+}
+
+void CGGlDevice::clearBatch() {
   batchColour.clear();
   batchPosition.clear();
   batchTex[0].clear();
   batchTex[1].clear();
+  batchIndex.clear();
   lineEnds.clear();
 }
 
@@ -525,6 +543,7 @@ bool CGGlDevice::stencilAlreadyHeld() {
   key.add(batchColour);
   key.add(batchTex[0]);
   key.add(batchTex[1]);
+  key.add(batchIndex);
   key.add(lineEnds);
   const std::uint64_t drawn = key.h | 1;
   if (heldStencil == drawn) return true;

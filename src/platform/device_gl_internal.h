@@ -240,6 +240,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
 
   // device_gl_draw.cpp
   void flush();
+  void clearBatch();
   bool stencilAlreadyHeld();
   void clearStencil(DWORD value);
   void settleStencil();
@@ -315,6 +316,8 @@ class CGGlDevice final : public IDirect3DDevice9 {
   std::vector<std::uint32_t> batchColour;
   std::vector<float> batchTex[2];
   std::vector<std::uint32_t> order;
+  std::vector<GLuint> batchIndex;      // the batch's primitives, as indices into its vertices
+  std::vector<std::int32_t> slotOf;    // one draw's stream vertex → its place in the batch
   // The batch's vertices that end a line, drawn as points while LASTPIXEL is on.
   std::vector<GLuint> lineEnds;
 
