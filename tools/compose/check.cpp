@@ -1,17 +1,14 @@
 // compose_check: plays every tune given once through with libopenmpt, asks
 // xmp for its own length, judges length, silences, clipping, loudness and how
 // much the disk's music level would move (faults, always), and reports the
-// figures the tunes are aimed at (targets, enforced with --strict).
-#include "arrange.h"
+// figures the tunes are aimed at (targets, enforced with --strict), then what a
+// listener follows beside real modules (enforced with --listener-strict).
+#include "listening.h"
 #include "measures.h"
 #include "modfile.h"
+#include "render.h"
 #include "set_report.h"
-#include "sheet.h"
 
-#include "../../src/library/roster.h"
-
-#include <libopenmpt/libopenmpt.hpp>
-#include <libopenmpt/libopenmpt_ext.hpp>
 #include <kiss_fftr.h>
 
 #include <algorithm>
@@ -19,10 +16,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <numeric>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +23,9 @@ using namespace compose;
 
 namespace {
 
-constexpr int rate = 44100;
+constexpr int rate = renderRate;
 constexpr int fftSize = 2048;
 constexpr int hop = 1024;
-constexpr int chunk = 256;  // short enough to see every row go by
 constexpr double maxGapSeconds = 2.0;
 constexpr double lengthTolerance = 1.5;
 constexpr double loudnessToleranceDb = 6.0;
@@ -86,261 +78,6 @@ double levelOf(kiss_fftr_cfg cfg, const float* sum, const std::vector<float>& wi
     double total = 0;
     for (int k = 0; k < fftSize / 2; ++k) total += std::hypot(out[k].r, out[k].i) * 2.0 / fftSize;
     return total / (fftSize / 2) * 50.0;
-}
-
-std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
-struct Render {
-    std::vector<float> mono;  // (left + right) / 2
-    std::vector<float> left, right;
-    std::vector<std::pair<int, int>> rows;
-    std::vector<PlayedRow> played;  // the same rows with the time each starts
-    double seconds = 0, peak = 0, rms = 0;
-};
-
-// Throws what libopenmpt throws. Channels whose `muted` entry is true are left out.
-Render render(const std::vector<uint8_t>& bytes, double limitSeconds, const std::vector<bool>& muted = {}) {
-    Render out;
-    std::ostringstream log;
-    openmpt::module_ext m(bytes, log);
-    auto* interactive = static_cast<openmpt::ext::interactive*>(m.get_interface(openmpt::ext::interactive_id));
-    for (size_t c = 0; c < muted.size(); ++c)
-        if (muted[c] && interactive) interactive->set_channel_mute_status(std::int32_t(c), true);
-    m.select_subsong(0);
-    m.set_repeat_count(0);
-    m.ctl_set_text("play.at_end", "stop");
-    out.seconds = m.get_duration_seconds();
-    std::vector<float> left(chunk), right(chunk);
-    double squares = 0;
-    size_t limit = size_t(limitSeconds * rate);
-    while (out.mono.size() < limit) {
-        size_t n = m.read(rate, chunk, left.data(), right.data());
-        if (n == 0) break;
-        // The row reached in this chunk; it started somewhere within it.
-        std::pair<int, int> at{m.get_current_pattern(), m.get_current_row()};
-        // A short read is the end: the position has already gone back to the start.
-        if (n == size_t(chunk) && (out.rows.empty() || out.rows.back() != at)) {
-            out.rows.push_back(at);
-            out.played.push_back({at.first, at.second, double(out.mono.size()) / rate});
-        }
-        for (size_t i = 0; i < n; ++i) {
-            out.peak = std::max({out.peak, double(std::fabs(left[i])), double(std::fabs(right[i]))});
-            squares += double(left[i]) * left[i] + double(right[i]) * right[i];
-            out.mono.push_back(0.5f * (left[i] + right[i]));
-            out.left.push_back(left[i]);
-            out.right.push_back(right[i]);
-        }
-    }
-    out.rms = out.mono.empty() ? 0 : std::sqrt(squares / (2.0 * out.mono.size()));
-    return out;
-}
-
-// The map of a bundled tune: its sheet arranged again, found through the roster.
-bool tuneMap(const std::string& path, const std::string& sheets, TuneMap& map) {
-    if (sheets.empty()) return false;
-    for (const CGRosterTune& t : rosterTunes) {
-        if (baseName(path) != t.fileName) continue;
-        std::string name = t.title;
-        std::replace(name.begin(), name.end(), ' ', '_');
-        std::ifstream in(sheets + "/" + name + ".txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        Sheet sheet;
-        std::string error;
-        if (!in || parseSheet(text.str(), sheet, error) < 0) return false;
-        map = arrange(sheet, t.format == CGTuneFormat::mod ? Format::mod : Format::xm, t.title).map;
-        return true;
-    }
-    return false;
-}
-
-// Where each part of the tune starts and ends on the row line, as [first, end) rows.
-using Segments = std::vector<std::pair<int, int>>;
-
-double secondsAt(const std::vector<PlayedRow>& played, const std::vector<int>& line, int row, double end) {
-    auto it = std::lower_bound(line.begin(), line.end(), row);
-    return it == line.end() ? end : played[size_t(it - line.begin())].seconds;
-}
-
-// Sections from the map, or for another module each run of its order list's patterns.
-Segments segmentsOf(const std::vector<PlayedRow>& played, const std::vector<int>& line, const TuneMap* map,
-                    int rowsPerBar) {
-    Segments out;
-    if (map) {
-        for (const TuneMap::Section& s : map->sections)
-            out.push_back({s.bar * rowsPerBar, (s.bar + s.bars) * rowsPerBar});
-        return out;
-    }
-    int first = 0;
-    for (size_t k = 1; k <= played.size(); ++k)
-        if (k == played.size() || played[k].pattern != played[k - 1].pattern || played[k].row != played[k - 1].row + 1) {
-            int end = k == played.size() ? line.back() + 1 : line[k];
-            out.push_back({first, end});
-            first = end;
-        }
-    return out;
-}
-
-// Rows per beat of a module nobody described: the one that makes a beat last closest to half a second.
-int guessRowsPerBeat(const std::vector<PlayedRow>& played) {
-    std::vector<double> lengths;
-    for (size_t k = 1; k < played.size(); ++k) lengths.push_back(played[k].seconds - played[k - 1].seconds);
-    if (lengths.empty()) return 4;
-    std::nth_element(lengths.begin(), lengths.begin() + long(lengths.size() / 2), lengths.end());
-    double row = lengths[lengths.size() / 2];
-    int best = 4;
-    for (int r : {2, 3, 4, 6, 8})
-        if (std::fabs(std::log(r * row / 0.5)) < std::fabs(std::log(best * row / 0.5))) best = r;
-    return best;
-}
-
-// Everything a listener follows in one tune; `map` is null for a module nobody described.
-Listening listen(const std::vector<uint8_t>& bytes, const Render& sound, const ModFile& module,
-                 const std::vector<int>& playedSamples, const TuneMap* map) {
-    Listening l;
-    const std::vector<PlayedRow>& played = sound.played;
-    if (played.empty()) {
-        l.note = "nothing played";
-        return l;
-    }
-    if (map && int(played.size()) != map->rows) {
-        l.note = "the map's rows differ from the rows played; roles guessed";
-        map = nullptr;
-    }
-    l.rowsPerBeat = map ? map->rowsPerBeat : guessRowsPerBeat(played);
-    const int rowsPerBar = l.rowsPerBeat * (map ? map->beatsPerBar : 4);
-    std::vector<int> line = rowLine(played, l.rowsPerBeat);
-    std::vector<Note> notes = notesOf(module, played, line, map);
-    Roles roles = rolesOf(notes, module.channels, map);
-    l.guessedRoles = roles.guessed;
-    l.leadChannel = roles.lead;
-    l.bassChannel = roles.bass;
-    if (roles.guessed) {
-        char text[96];
-        std::snprintf(text, sizeof text, "roles guessed: lead channel %d, bass %d; %d rows a beat", roles.lead + 1,
-                      roles.bass + 1, l.rowsPerBeat);
-        l.note = text;
-    }
-    const int rows = line.back() + 1;
-    const double end = double(sound.left.size()) / rate;
-    Harmony harmony = harmonyOf(notes, roles, rows, map);
-    std::vector<Note> lead;
-    for (const Note& n : notes)
-        if (n.channel == roles.lead && n.midi >= 0) lead.push_back(n);
-    l.lead = leadFigures(lead, harmony, l.rowsPerBeat);
-
-    // The mix: the lead alone against the rest alone, and section against section.
-    std::vector<float> kLeft = kWeighted(sound.left, rate), kRight = kWeighted(sound.right, rate);
-    if (roles.lead >= 0) {
-        std::vector<bool> others(size_t(module.channels), true), leadOnly(size_t(module.channels), false);
-        others[size_t(roles.lead)] = false;
-        leadOnly[size_t(roles.lead)] = true;
-        Render alone = render(bytes, end + 1, others), rest = render(bytes, end + 1, leadOnly);
-        l.leadVsRestDb = gatedLoudness(kWeighted(alone.left, rate), kWeighted(alone.right, rate), rate) -
-                         gatedLoudness(kWeighted(rest.left, rate), kWeighted(rest.right, rate), rate);
-    }
-    Segments segments = segmentsOf(played, line, map, rowsPerBar);
-    std::vector<double> level;
-    for (const auto& [a, b] : segments)
-        level.push_back(powerDb(kLeft, kRight, rate, secondsAt(played, line, a, end), secondsAt(played, line, b, end)));
-    for (size_t i = 1; i + 1 < level.size(); ++i) l.deepestDropDb = std::max(l.deepestDropDb, level[i - 1] - level[i]);
-    if (map) {
-        std::vector<double> lifts;
-        for (size_t i = 1; i < map->sections.size() && i < level.size(); ++i)
-            if (map->sections[i].hook && !map->sections[i - 1].hook) lifts.push_back(level[i] - level[i - 1]);
-        if (!lifts.empty()) {
-            std::sort(lifts.begin(), lifts.end());
-            l.hookLiftDb = lifts[lifts.size() / 2];
-            l.hookLiftKnown = true;
-        }
-        l.form = formShape(map->sections);
-    }
-
-    // Direct current over the tune, and samples off their centre.
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<float>& x = c ? sound.right : sound.left;
-        double sum = 0;
-        for (float v : x) sum += v;
-        l.dc[c] = x.empty() ? 0 : sum / double(x.size());
-    }
-    for (int s : playedSamples) {
-        double off = sampleOffCentre(module.samples[size_t(s)]);
-        if (std::fabs(off) > std::fabs(l.worstOffCentre)) {
-            l.worstOffCentre = off;
-            l.worstSample = module.samples[size_t(s)].name;
-        }
-    }
-
-    // The ending: the last row that writes a note, an off or a cut, the last hit, and what follows.
-    size_t audible = sound.left.size();
-    while (audible > 0 && std::fabs(sound.left[audible - 1]) < 0.001f && std::fabs(sound.right[audible - 1]) < 0.001f)
-        --audible;
-    double heard = double(audible) / rate;
-    size_t lastWritten = 0;
-    for (size_t k = 0; k < played.size(); ++k) {
-        const PlayedRow& p = played[k];
-        if (p.pattern < 0 || p.pattern >= int(module.patterns.size()) || p.row >= module.patternRows[size_t(p.pattern)])
-            continue;
-        for (int c = 0; c < module.channels; ++c) {
-            const ModCell& cell = module.cell(p.pattern, p.row, c);
-            if (cell.note || (cell.effect == 0xC && cell.param == 0) || (cell.effect == 0xE && cell.param >> 4 == 0xC))
-                lastWritten = k;
-        }
-    }
-    double writtenEnd = lastWritten + 1 < played.size() ? played[lastWritten + 1].seconds : end;
-    l.ringSeconds = std::max(0.0, heard - writtenEnd);
-    int lastHit = notes.empty() ? 0 : notes.back().row;
-    double lastHitAt = secondsAt(played, line, lastHit, end);
-    EndingFacts& e = l.endingFacts;
-    std::vector<double> lengths;
-    for (size_t k = 0; k + 1 < played.size(); ++k) lengths.push_back(played[k + 1].seconds - played[k].seconds);
-    lengths.push_back(end - played.back().seconds);
-    if (lengths.size() > size_t(rowsPerBar)) {
-        // Means, not medians: swung rows alternate long and short.
-        size_t lastBar = lengths.size() - size_t(rowsPerBar);
-        double before = std::accumulate(lengths.begin(), lengths.begin() + long(lastBar), 0.0) / double(lastBar);
-        double last = std::accumulate(lengths.begin() + long(lastBar), lengths.end(), 0.0) / rowsPerBar;
-        e.lastBarStretch = before > 0 ? last / before : 1;
-    }
-    e.fadeDb = powerDb(kLeft, kRight, rate, lastHitAt - 8, lastHitAt - 6) - powerDb(kLeft, kRight, rate, lastHitAt - 2, lastHitAt);
-    e.afterLastHit = std::max(0.0, heard - lastHitAt);
-    if (map && !map->sections.empty()) {
-        const TuneMap::Section* firstHook = nullptr;
-        for (const TuneMap::Section& s : map->sections)
-            if (s.hook && !firstHook) firstHook = &s;
-        const TuneMap::Section& last = map->sections.back();
-        e.tag = last.hook && firstHook && last.bars < firstHook->bars;
-    }
-    l.ending = endingKind(e);
-
-    // Fills: the last half bar of a section, where it differs from the bar before.
-    auto drumClass = [&](const Note& n) -> char {
-        if (n.midi >= 0) return 0;
-        if (map) return n.instrument >= 1 && n.instrument <= int(map->roles.size())
-                            ? drumClassOfRole(map->roles[size_t(n.instrument - 1)]) : 0;
-        return n.sample >= 0 ? drumClassOfSound(module.samples[size_t(n.sample)]) : 0;
-    };
-    const int half = rowsPerBar / 2;
-    for (size_t i = 0; i + 1 < segments.size(); ++i) {
-        int to = segments[i].second;
-        if (to - segments[i].first < rowsPerBar + half) continue;
-        std::vector<std::pair<int, char>> now, before;
-        for (const Note& n : notes) {
-            char c = drumClass(n);
-            if (!c) continue;
-            if (n.row >= to - half && n.row < to) now.push_back({n.row - (to - half), c});
-            if (n.row >= to - half - rowsPerBar && n.row < to - rowsPerBar) before.push_back({n.row - (to - half - rowsPerBar), c});
-        }
-        std::string fill = drumFigure(now, half);
-        if (!now.empty() && fill != drumFigure(before, half)) l.closingFigures.push_back(fill);
-    }
-    std::sort(l.closingFigures.begin(), l.closingFigures.end());
-    l.closingFigures.erase(std::unique(l.closingFigures.begin(), l.closingFigures.end()), l.closingFigures.end());
-    l.measured = true;
-    return l;
 }
 
 Report analyse(const std::string& path, kiss_fftr_cfg cfg, const std::vector<float>& window,

@@ -27,6 +27,14 @@ double medianOf(std::vector<int> v) {
     return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : 0.5 * (v[v.size() / 2 - 1] + v[v.size() / 2]);
 }
 
+double percentileOf(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    double at = q * double(v.size() - 1);
+    size_t i = size_t(at);
+    return i + 1 < v.size() ? v[i] + (at - double(i)) * (v[i + 1] - v[i]) : v[i];
+}
+
 }  // namespace
 
 std::vector<int> rowLine(const std::vector<PlayedRow>& rows, int rowsPerBeat) {
@@ -113,7 +121,7 @@ Roles rolesOf(const std::vector<Note>& notes, int channels, const TuneMap* map) 
     return r;
 }
 
-Harmony harmonyOf(const std::vector<Note>& notes, const Roles& roles, int rows, const TuneMap* map) {
+Harmony harmonyOf(const std::vector<Note>& notes, const Roles& roles, int rows, int rowsPerBeat, const TuneMap* map) {
     Harmony h;
     h.chord.assign(size_t(std::max(rows, 0)), 0);
     h.bass.assign(size_t(std::max(rows, 0)), -1);
@@ -121,7 +129,11 @@ Harmony harmonyOf(const std::vector<Note>& notes, const Roles& roles, int rows, 
         if (n.midi < 0 || n.channel == roles.lead) continue;
         bool bass = n.channel == roles.bass;
         if (map && !bass) continue;
-        for (int r = std::max(0, n.row); r < std::min(rows, n.row + n.len); ++r) {
+        // Unwritten chords are what the others sound over the beat: an accompaniment
+        // spreads its chord over it.
+        int from = bass ? n.row : n.row / rowsPerBeat * rowsPerBeat;
+        int to = bass ? n.row + n.len : (n.row + n.len + rowsPerBeat - 1) / rowsPerBeat * rowsPerBeat;
+        for (int r = std::max(0, from); r < std::min(rows, to); ++r) {
             if (bass)
                 h.bass[size_t(r)] = pitchClass(n.midi);
             else
@@ -189,6 +201,9 @@ LeadFigures leadFigures(const std::vector<Note>& lead, const Harmony& h, int row
         f.endsOnChord += has(tones(at), n.midi);
     }
     f.range = lead.empty() ? 0 : highest - lowest;
+    std::vector<double> pitches;
+    for (const Note& n : lead) pitches.push_back(n.midi);
+    f.span = percentileOf(pitches, 0.95) - percentileOf(pitches, 0.05);
     return f;
 }
 

@@ -130,8 +130,8 @@ struct Roles {
 Roles rolesOf(const std::vector<Note>& notes, int channels, const TuneMap* map);
 
 // What sounds under each row apart from the lead: the map's chords, or the
-// pitch classes the other pitched channels sound there (arpeggio effects included).
-Harmony harmonyOf(const std::vector<Note>& notes, const Roles& roles, int rows, const TuneMap* map);
+// pitch classes the other pitched channels sound over its beat (arpeggio effects included).
+Harmony harmonyOf(const std::vector<Note>& notes, const Roles& roles, int rows, int rowsPerBeat, const TuneMap* map);
 
 struct LeadFigures {
     int beats = 0;       // beats on which the lead sounds
@@ -140,6 +140,7 @@ struct LeadFigures {
     int phraseEnds = 0, endsOnChord = 0;
     int onsets = 0, offBeat = 0, heldOver = 0;  // heldOver: started off the beat and held through the next
     int range = 0;       // semitones, highest to lowest
+    double span = 0;     // semitones, 5th to 95th percentile of the notes' pitches
     int intervals = 0, steps = 0, leaps = 0;  // steps 1-2 semitones, leaps 5 or more
     std::vector<int> clashRows;
 };

@@ -254,9 +254,9 @@ constexpr double dcMax = 0.02, offCentreMax = 0.02;
 double share(int part, int whole) { return whole > 0 ? double(part) / whole : 0; }
 
 void printListening(const std::vector<TuneFigures>& set, FILE* out) {
-    std::fprintf(out, "%-24s %5s %6s %6s %5s %5s %3s %4s %4s %6s %5s %5s %6s %6s %5s %-10s %s\n", "tune", "clash",
-                 "harsh", "ends", "off", "held", "rng", "step", "leap", "lead", "hook", "drop", "dc", "sample", "ring",
-                 "ending", "form");
+    std::fprintf(out, "%-24s %5s %6s %6s %5s %5s %3s %4s %4s %4s %6s %5s %5s %5s %6s %6s %5s %-10s %s\n",
+                 "tune", "clash", "harsh", "ends", "off", "held", "rng", "span", "step", "leap", "lead", "hook", "drop",
+                 "brk", "dc", "sample", "ring", "ending", "form");
     for (const TuneFigures& t : set) {
         const Listening& l = t.listening;
         if (!l.measured) {
@@ -264,15 +264,16 @@ void printListening(const std::vector<TuneFigures>& set, FILE* out) {
             continue;
         }
         const LeadFigures& f = l.lead;
-        char hook[16] = "    -";
+        char hook[16] = "    -", below[16] = "    -";
         if (l.hookLiftKnown) std::snprintf(hook, sizeof hook, "%+5.1f", l.hookLiftDb);
+        if (l.belowVerseKnown) std::snprintf(below, sizeof below, "%5.1f", l.belowVerseDb);
         std::fprintf(out,
-                     "%-24s %4.0f%% %5.0f%% %5.0f%% %4.0f%% %4.0f%% %3d %3.0f%% %3.0f%% %+6.1f %5s %5.1f %6.3f %6.3f "
-                     "%5.2f %-10s %s\n",
+                     "%-24s %4.0f%% %5.0f%% %5.0f%% %4.0f%% %4.0f%% %3d %4.1f %3.0f%% %3.0f%% %+6.1f %5s %5.1f %5s "
+                     "%6.3f %6.3f %5.2f %-10s %s\n",
                      shortName(t.name).c_str(), 100 * share(f.clashes, f.beats), 100 * share(f.harsh, f.beats),
                      100 * share(f.endsOnChord, f.phraseEnds), 100 * share(f.offBeat, f.onsets),
-                     100 * share(f.heldOver, f.onsets), f.range, 100 * share(f.steps, f.intervals),
-                     100 * share(f.leaps, f.intervals), l.leadVsRestDb, hook, l.deepestDropDb,
+                     100 * share(f.heldOver, f.onsets), f.range, f.span, 100 * share(f.steps, f.intervals),
+                     100 * share(f.leaps, f.intervals), l.leadVsRestDb, hook, l.deepestDropDb, below,
                      std::max(std::fabs(l.dc[0]), std::fabs(l.dc[1])), l.worstOffCentre, l.ringSeconds,
                      l.ending.c_str(), l.form.empty() ? "-" : l.form.c_str());
     }
@@ -310,11 +311,19 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
     std::fprintf(out, "clash: beats where the lead sounds a note that is no chord tone, short passing or neighbour "
                       "note, or tension resolving by step in the beat; harsh: a semitone above a chord tone or a "
                       "tritone above the bass; ends: phrase-final notes on a chord tone; off: onsets off the beat, "
-                      "held: of them held over the next beat; rng: semitones; step 1-2, leap 5 or more; lead: the lead "
+                      "held: of them held over the next beat; rng: semitones, lowest to highest, span: 5th to 95th "
+                      "percentile; step 1-2, leap 5 or more; lead: the lead "
                       "alone against the rest alone, K-weighted, dB; hook: a hook section against the one before; "
-                      "drop: the deepest fall from one section to the next; dc: the larger channel's mean; sample: "
+                      "drop: the deepest fall from one section to the next; brk: the deepest section without the hook "
+                      "under the verses' level; dc: the larger channel's mean; sample: "
                       "the least centred sample's mean over its peak; ring: seconds of sound past the last written "
                       "note, off or cut\n");
+    std::fprintf(out, "\nwhere the lead clashes first:\n");
+    for (const TuneFigures& t : tunes) {
+        std::string where;
+        for (const std::string& c : t.listening.clashes) where += (where.empty() ? "" : "; ") + c;
+        if (!where.empty()) std::fprintf(out, "  %-24s %s\n", shortName(t.name).c_str(), where.c_str());
+    }
     if (!real.empty()) {
         std::fprintf(out, "\nreal modules, measured the same way:\n");
         printListening(real, out);
@@ -342,9 +351,9 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
         worst(clash, share(l.lead.clashes, l.lead.beats), worstClash, name, true);
         ends.push_back(share(l.lead.endsOnChord, l.lead.phraseEnds));
         off.push_back(share(l.lead.offBeat, l.lead.onsets));
-        range.push_back(l.lead.range);
+        range.push_back(l.lead.span);
         worst(lead, l.leadVsRestDb, worstLead, name, false);
-        worst(drop, l.deepestDropDb, worstDrop, name, true);
+        worst(drop, l.belowVerseKnown ? l.belowVerseDb : l.deepestDropDb, worstDrop, name, true);
         worst(ring, l.ringSeconds, worstRing, name, true);
         worst(dc, std::max(std::fabs(l.dc[0]), std::fabs(l.dc[1])), worstDc, name, true);
         worst(offCentre, std::fabs(l.worstOffCentre), worstSample, name + " " + l.worstSample, true);
@@ -359,12 +368,20 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
     std::fprintf(out, "\n");
     std::vector<Shared> formShared = sharedBy(forms), endingShared = sharedBy(endings), fillShared = sharedBy(fills);
     printShared("form shapes (sections lettered by melody and chords, with their bars)", formShared, 5, out);
+    std::vector<std::vector<std::string>> plainForms;
+    for (const auto& f : forms) {
+        std::string letters;
+        for (char c : f[0])
+            if (c >= 'A' && c <= 'Z') letters += c;
+        plainForms.push_back({letters});
+    }
+    printShared("the same, letters alone", sharedBy(plainForms), 3, out);
     printShared("endings", endingShared, 6, out);
     printShared("closing drum figures (last half bar of a section where it differs from the bar before; k kick, s "
                 "snare, h hat, t tom, c cymbal)",
                 fillShared, 6, out);
-    std::fprintf(out, "medians: clash %.0f %%, phrase ends on chord tones %.0f %%, off-beat onsets %.0f %%, range "
-                      "%.1f semitones, lead against the rest %+.1f dB, hook lift %+.1f dB, deepest drop %.1f dB\n\n",
+    std::fprintf(out, "medians: clash %.0f %%, phrase ends on chord tones %.0f %%, off-beat onsets %.0f %%, span "
+                      "%.1f semitones, lead against the rest %+.1f dB, hook lift %+.1f dB, deepest break under the verses %.1f dB\n\n",
                  100 * median(clash), 100 * median(ends), 100 * median(off), median(range), median(lead),
                  median(hookLifts), median(drop));
 
@@ -376,7 +393,7 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
             format("median %.0f %%", 100 * median(ends)));
     v.judge(median(off) >= offBeatMedianMin, "median share of lead onsets off the beat 40 % or more",
             format("median %.0f %%", 100 * median(off)));
-    v.judge(median(range) >= rangeMedianMin, "median lead range 14 semitones or more",
+    v.judge(median(range) >= rangeMedianMin, "median lead span (5th to 95th percentile) 14 semitones or more",
             format("median %.1f", median(range)));
     v.judge(formShared.empty() || formShared[0].tunes <= formShareMax, "no form shape in more than 8 tunes",
             format("most shared by %.0f", formShared.empty() ? 0 : formShared[0].tunes));
@@ -391,7 +408,7 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
             format("lowest %+.1f dB", least(lead)) + " (" + worstLead + ")");
     v.judge(2 * hookUp > hookKnown, "the hook's section 1.5 dB above the one before in most tunes",
             format("%.0f of %.0f tunes", hookUp, hookKnown));
-    v.judge(most(drop) <= dropMax, "no section more than about 8 dB below the one before",
+    v.judge(most(drop) <= dropMax, "no break more than about 8 dB below its verses",
             format("deepest %.1f dB", most(drop)) + " (" + worstDrop + ")");
     v.judge(most(dc) <= dcMax, "no channel carries more than 0.02 of full scale of DC",
             format("worst %.3f", most(dc)) + " (" + worstDc + ")");

@@ -18,10 +18,13 @@ struct Listening {
     std::string note;  // how roles and beats were found, or why nothing was measured
     int rowsPerBeat = 4, leadChannel = -1, bassChannel = -1;
     LeadFigures lead;
+    std::vector<std::string> clashes;  // the first few, with their time, bar, note and chord
     double leadVsRestDb = 0;   // K-weighted, gated: the lead alone against the rest alone
     double hookLiftDb = 0;     // a section with the hook against the one before it (median)
     bool hookLiftKnown = false;
     double deepestDropDb = 0;  // a section below the one before it, at most
+    double belowVerseDb = 0;   // a section without the hook below the verses' median level, at most
+    bool belowVerseKnown = false;
     double dc[2] = {};         // mean of each channel over the tune, full scale 1
     double worstOffCentre = 0;
     std::string worstSample;

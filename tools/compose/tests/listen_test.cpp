@@ -81,6 +81,7 @@ TEST(Listen, OffBeatOnsetsRangeAndIntervals) {
     EXPECT_EQ(f.offBeat, 2);
     EXPECT_EQ(f.heldOver, 1);
     EXPECT_EQ(f.range, A - C);
+    EXPECT_NEAR(f.span, 8.4, 1e-9);  // 5th to 95th percentile of 60 62 67 69
     EXPECT_EQ(f.intervals, 3);
     EXPECT_EQ(f.steps, 2);  // C-D and A-G
     EXPECT_EQ(f.leaps, 1);  // D-A
@@ -145,9 +146,17 @@ TEST(Listen, RolesGuessedFromPitchesAndArpeggios) {
     EXPECT_EQ(r.lead, 2);  // the higher channel is mostly arpeggios
 
     // What the others sound is the harmony, arpeggio tones included.
-    Harmony h = harmonyOf(notes, r, 8, nullptr);
+    Harmony h = harmonyOf(notes, r, 8, rpb, nullptr);
     EXPECT_EQ(h.chord[0], 1 << 0 | 1 << 4 | 1 << 7);  // C with E and G from its arpeggio
     EXPECT_EQ(h.bass[0], 0);
+
+    // A chord broken over the beat counts as sounding through all of it.
+    std::vector<Note> broken = line({{0, 1, C}, {1, 1, E}, {2, 1, G}, {4, 4, A}});
+    for (Note& n : broken) n.channel = 1;
+    h = harmonyOf(broken, r, 8, rpb, nullptr);
+    EXPECT_EQ(h.chord[0], cMajor);
+    EXPECT_EQ(h.chord[3], cMajor);
+    EXPECT_EQ(h.chord[4], 1 << 9);
 }
 
 TEST(Listen, NotesStopAtOffsCutsAndTheNextNote) {
