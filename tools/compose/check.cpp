@@ -80,6 +80,18 @@ double levelOf(kiss_fftr_cfg cfg, const float* sum, const std::vector<float>& wi
     return total / (fftSize / 2) * 50.0;
 }
 
+// The MOD and XM files in a folder, in order of name.
+std::vector<std::string> modulesIn(const std::string& dir) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+        std::string ext = entry.path().extension().string();
+        if (ext == ".xm" || ext == ".mod") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 Report analyse(const std::string& path, kiss_fftr_cfg cfg, const std::vector<float>& window,
                const std::string& sheets) {
     Report r;
@@ -208,14 +220,7 @@ int main(int argc, char** argv) {
     if (realDir.empty() || realDir == "none") {
         realNote = "no real soundtrack given";
     } else {
-        std::vector<std::string> files;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(realDir, error)) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".xm" || ext == ".mod") files.push_back(entry.path().string());
-        }
-        std::sort(files.begin(), files.end());
-        for (const std::string& f : files) {
+        for (const std::string& f : modulesIn(realDir)) {
             TuneFigures t;
             t.name = baseName(f);
             try {
@@ -240,14 +245,7 @@ int main(int argc, char** argv) {
     // Real modules by other musicians, for the listener's figures.
     std::vector<TuneFigures> heard;
     for (const std::string& dir : listenDirs) {
-        std::vector<std::string> files;
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
-            std::string ext = entry.path().extension().string();
-            if (ext == ".xm" || ext == ".mod") files.push_back(entry.path().string());
-        }
-        std::sort(files.begin(), files.end());
-        for (const std::string& f : files) {
+        for (const std::string& f : modulesIn(dir)) {
             TuneFigures t;
             t.name = baseName(f);
             try {

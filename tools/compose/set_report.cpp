@@ -19,6 +19,16 @@ constexpr double sameSampleAbove = 0.99;
 constexpr double sampleShareMax = 0.2;
 constexpr size_t effectKindsMin = 2;
 constexpr double distanceMargin = 0.05;
+// The listener's targets.
+constexpr double clashShareMax = 0.15;
+constexpr double endsOnChordMedianMin = 0.70;
+constexpr double offBeatMedianMin = 0.40;
+constexpr double rangeMedianMin = 14;
+constexpr int formShareMax = 8, endingShareMax = 10, fillShareMax = 6;
+constexpr double ringMax = 1.1;  // "about a second"
+constexpr double leadUnderMax = 7;
+constexpr double hookLiftMin = 1.5, dropMax = 8;
+constexpr double dcMax = 0.02, offCentreMax = 0.02;
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -235,21 +245,7 @@ void reportSampleTuning(const std::vector<TuneFigures>& tunes, FILE* out) {
     std::fprintf(out, "(finetune and relative note as stored; cycle in sample points)\n\n");
 }
 
-}  // namespace compose
-
-namespace compose {
-
 namespace {
-
-constexpr double clashShareMax = 0.15;
-constexpr double endsOnChordMedianMin = 0.70;
-constexpr double offBeatMedianMin = 0.40;
-constexpr double rangeMedianMin = 14;
-constexpr int formShareMax = 8, endingShareMax = 10, fillShareMax = 6;
-constexpr double ringMax = 1.1;  // "about a second"
-constexpr double leadUnderMax = 7;
-constexpr double hookLiftMin = 1.5, dropMax = 8;
-constexpr double dcMax = 0.02, offCentreMax = 0.02;
 
 double share(int part, int whole) { return whole > 0 ? double(part) / whole : 0; }
 
