@@ -9,6 +9,22 @@
 
 namespace {
 
+// The glass mask's pass: the stencil counts where the texture's alpha passes 127; no colour, no depth.
+void maskStates(IDirect3DDevice9* device) {
+  device->SetRenderState(D3DRS_ZENABLE, FALSE);
+  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  device->SetRenderState(D3DRS_ALPHAREF, 127);
+  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
+
 int mul(int a, int b) { return static_cast<int>(std::lround(a * b / 255.0)); }
 int sat(double v) { return v >= 255.0 ? 255 : static_cast<int>(std::lround(v)); }
 
@@ -181,18 +197,7 @@ TEST_F(D3d9Render, AlphaTestRejects127AndPasses128) {
 TEST_F(D3d9Render, StencilMaskFromTextureAlpha) {
   IDirect3DTexture9* mask = texture(16, 16, [](int x, int) { return x < 8 ? 0xFFFFFFFFu : 0x7F7F7F7Fu; });
   clear(0xFF102030u);
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHAREF, 127);
-  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  maskStates(device);
   device->SetTexture(0, mask);
   fullQuad(0xFFFFFFFFu);
   std::vector<unsigned char> stencil(16 * 16);
@@ -240,17 +245,7 @@ TEST_F(D3d9Render, AStencilMaskDrawnAgainIsKeptAndAChangedOneReplacesIt) {
   };
   for (const Row& row : rows) {
     clear(0xFF102030u, row.cleared);
-    device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-    device->SetRenderState(D3DRS_ALPHAREF, 127);
-    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-    device->SetRenderState(D3DRS_LIGHTING, FALSE);
+    maskStates(device);
     if (row.mask) {
       device->SetTexture(0, row.mask);
       quad(0, 0, 16, row.bottom, 0xFFFFFFFFu);
