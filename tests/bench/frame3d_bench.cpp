@@ -159,7 +159,7 @@ BENCHMARK(BM_EffectFrames)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMi
 // blended (occlusion queries, which wait for the rasteriser: counts only, the
 // times are the other benchmarks'). Effect `state.range(0)`, or none for 6.
 enum Layer { layerMask, layerInside, layerEffect, layerComment, layerTexts, layerButtons, layerFlash, layerFrame, layerCount };
-const char* const layerNames[layerCount] = {"glass mask", "skin inside the glass", "effect", "comment (wave)",
+const char* const layerNames[layerCount] = {"glass mask", "skin inside the glass (or all of it)", "effect", "comment (wave)",
                                             "playlist, title, scroller", "buttons", "flash, halt tint",
                                             "skin outside the glass"};
 struct LayerSums {
@@ -174,8 +174,8 @@ Layer layerOf(const CGDrawRecord& r) {
   const IDirect3DBaseTexture9* t = r.texture;
   Layer l = lastLayer;
   if (t == maskTexture) l = layerMask;
-  else if (t == skinTexture && (lastLayer == layerMask || lastLayer == layerFrame)) l = layerInside;
   else if (t == skinTexture && r.stencilFunc == D3DCMP_EQUAL) l = layerFrame;
+  else if (t == skinTexture && lastLayer != layerInside && lastLayer != layerEffect) l = layerInside;
   else if (t == commentFontTexture) l = layerComment;
   else if (t == playlistFontTexture) l = layerTexts;
   else if (t == transportTexture || t == repeatTexture) l = layerButtons;
