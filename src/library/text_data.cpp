@@ -200,8 +200,8 @@ const char* const commentTexts[30] = {
     "lonely. I wrote it in my garden shed during a big storm, which was a bad idea for my health "
     "but a good one, too!!",
     // 20
-    "Bubblegum Factory! Pink, sticky and 164 beats per minute in E flat lydian. The kick never "
-    "stops, the claps pop like bubbles, the bass chews gum!!! Please, do not play this before "
+    "Bubblegum Factory! Pink, sticky and 164 beats per minute in E flat lydian. The kick thumps "
+    "away, the claps pop like bubbles, the bass chews gum!!! Please, do not play this before "
     "bedtime.",
     // 21
     "Pocket Rocket is short and so loud: 174 beats per minute of B major punk, power chords, one "

@@ -24,7 +24,6 @@ Arranger::Arranger(const Sheet& s, Format f, const std::string& title) : sheet(s
     }
     rpb = sheet.rowsPerBar();
     totalRows = sheet.totalBars() * rpb;
-    songEnd = totalRows;
     timeline.assign(size_t(totalRows) * song.channels, Cell());
     owner.assign(size_t(totalRows) * song.channels, -1);
     leadTonic = 12 * sheet.octave + sheet.key;
@@ -253,7 +252,8 @@ double Arranger::dynamics(int row) const {
     int start = (bar - bars[size_t(bar)].inPart) * rpb;
     double pos = double(row - start) / (p.bars * rpb);
     if (p.swell) level *= 0.45 + 0.55 * pos;
-    if (p.fade) level *= 1.0 - (p.ending == "fade" ? 0.85 : 0.6) * pos;
+    // A tune that fades out goes further down, and faster towards the end.
+    if (p.fade) level *= p.ending == "fade" ? std::pow(1.0 - 0.9 * pos, 1.5) : 1.0 - 0.6 * pos;
     return level;
 }
 

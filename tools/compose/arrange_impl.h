@@ -44,7 +44,6 @@ private:
     bool mod = true;
     int rpb = 16;
     int totalRows = 0;
-    int songEnd = 0;  // the row after the last one played
     std::vector<Cell> timeline;
     std::vector<int> owner;
     std::vector<BarInfo> bars;

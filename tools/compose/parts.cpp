@@ -378,42 +378,39 @@ const std::string& Arranger::ending() const {
     return p.ending.empty() ? rit : p.ending;
 }
 
-// How the tune closes. stop: everyone hits the downbeat of the last bar and
-// stops. cut: the last chord held for half a bar, then cut off. rit: the last
-// bar slows under a held chord. fade: the last part dies away as written.
-// tag: the last bar plays as written, closed by a hit on its last beat.
+// How the tune closes, always on the last row of its form. stop: everyone
+// hits the last beat and stops dead. tag: the same after a short return of
+// the hook. cut: the last chord struck about a second before the end and cut
+// off. rit: the last bar slows under a held chord. fade: the last part dies
+// away as written.
 void Arranger::writeEnding() {
     const std::string& kind = ending();
-    int row0 = totalRows - rpb;
-    int hit = kind == "tag" ? totalRows - 4 : row0;
-    std::vector<int> all;
-    for (int c = 0; c < song.channels; ++c) all.push_back(c);
-    auto silence = [&](int from, int to) {
-        for (int r = from; r < to; ++r)
-            for (int c = 0; c < song.channels; ++c) {
-                at(r, c) = Cell();
-                owner[size_t(r) * song.channels + c] = -1;
-            }
-    };
     auto cutAll = [&](int row) {
-        for (int c : all) {
-            if (mod) at(row, c) = Cell(), at(row, c).effect = 0xC;
-            else at(row, c) = Cell(), at(row, c).volume = 0;
+        for (int c = 0; c < song.channels; ++c) {
+            Cell& cell = at(row, c) = Cell();
+            cell.effect = mod ? 0xC : 0xE;
+            cell.param = mod ? 0x00 : 0xC0;
             owner[size_t(row) * song.channels + c] = high;
         }
     };
     if (kind == "fade") {
-        songEnd = totalRows;
         cutAll(totalRows - 1);
         return;
     }
-    silence(hit, totalRows);
+    double rowSec = rowSeconds((sheet.speedA + sheet.speedB + 1) / 2, sheet.tempo);
+    int held = std::clamp(int(std::lround(1.0 / rowSec)), 4, rpb - 2);
+    int hit = kind == "rit" ? totalRows - rpb : kind == "cut" ? totalRows - held : totalRows - 4;
+    for (int r = hit; r < totalRows; ++r)
+        for (int c = 0; c < song.channels; ++c) {
+            at(r, c) = Cell();
+            owner[size_t(r) * song.channels + c] = -1;
+        }
     const SheetChord& chord = chordAt(hit);
     int lift = liftAt(hit / rpb);
     double dyn = std::max(0.6, dynamics(hit));
-    bool drums = kind != "cut" && kind != "rit";
-    if (drums || kind == "rit") put(hit, ch.drums, insKick, 72, int(64 * dyn));
-    if (!mod && drums) put(hit, ch.layer, insCrash, 72, int(56 * dyn));
+    bool crash = kind == "stop" || kind == "tag";
+    put(hit, ch.drums, insKick, 72, int(64 * dyn));
+    if (!mod && crash) put(hit, ch.layer, insCrash, 72, int(56 * dyn));
     put(hit, ch.bass, insBass, rootNear(chord.root, bassTonic) + lift, int(60 * dyn));
     int leadNote = leadTonic + fold(chord.root) + lift;
     put(hit, ch.lead, insLead, leadNote, int(52 * dyn));
@@ -433,23 +430,16 @@ void Arranger::writeEnding() {
         put(hit, ch.counter, insCounter ? insCounter : insLead, leadNote - 12 + chord.tones[2], int(30 * dyn));
         ringing.insert(ringing.end(), {ch.padLow, ch.padHigh, ch.counter});
     }
-    if (kind == "stop" || kind == "tag") {
-        cutAll(hit + 2);
-        songEnd = hit + 4;
-    } else if (kind == "cut") {
-        cutAll(hit + rpb / 2);
-        songEnd = hit + rpb / 2 + 2;
-    } else {
+    if (kind == "rit")
         for (int r = hit + 2; r < totalRows - 1; ++r)
             for (int c : ringing) effect(r, c, 0xA, rpb == 12 ? 0x04 : 0x03);
-        cutAll(totalRows - 1);
-        songEnd = totalRows;
-    }
+    cutAll(crash ? hit + 2 : totalRows - 1);
 }
 
+// Held notes inside a swell or a fade follow it beat by beat.
 void Arranger::writeDynamics() {
     std::vector<int> noteRow(size_t(song.channels), -1), noteVol(size_t(song.channels), 0);
-    for (int row = 0; row < songEnd; ++row) {
+    for (int row = 0; row < totalRows; ++row) {
         const Part& p = partAt(row / rpb);
         for (int c = 0; c < song.channels; ++c) {
             Cell& cell = at(row, c);
@@ -503,7 +493,7 @@ void Arranger::writeGlobal() {
     placeGlobal(0, 0xF, sheet.speedA);
     placeGlobal(0, 0xF, sheet.tempo);
     if (sheet.speedA != sheet.speedB)
-        for (int row = 1; row < songEnd; ++row) placeGlobal(row, 0xF, row % 2 ? sheet.speedB : sheet.speedA);
+        for (int row = 1; row < totalRows; ++row) placeGlobal(row, 0xF, row % 2 ? sheet.speedB : sheet.speedA);
     if (ending() == "rit") {
         int row0 = totalRows - rpb;
         placeGlobal(row0 + rpb / 4, 0xF, std::max(32, sheet.tempo * 5 / 6));
@@ -520,9 +510,9 @@ void Arranger::buildPatterns() {
     for (const FormEntry& e : sheet.form) {
         firstChunk.push_back(int(chunks.size()));
         int left = sheet.parts[size_t(e.part)].bars;
-        while (left > 0 && row < songEnd) {
+        while (left > 0) {
             int b = left <= 4 ? left : 4;
-            chunks.push_back({row, std::min(b * rpb, songEnd - row)});
+            chunks.push_back({row, b * rpb});
             row += b * rpb;
             left -= b;
         }

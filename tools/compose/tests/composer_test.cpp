@@ -95,17 +95,17 @@ TEST(Arranger, TheCounterThirdSitsOnTheChord) {
 }
 
 TEST(Arranger, EndingsAndPatternsFollowTheSheet) {
-    // A six-bar part: a MOD breaks its second pattern after two bars.
-    struct Case { const char* ending; double bars; };
-    const Case cases[] = {{"stop", 5.25}, {"cut", 5.625}, {"tag", 6.0}, {"fade", 6.0}};
+    // A six-bar part: a MOD breaks its second pattern after two bars; every ending stays inside the form.
     for (Format format : {Format::mod, Format::xm})
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.ending);
-            std::string text = sheetWith("1:16 3:16 5:16 1':16", "I IV V I", std::string("end=") + c.ending);
+        for (const char* ending : {"stop", "cut", "tag", "fade", "rit"}) {
+            SCOPED_TRACE(ending);
+            std::string text = sheetWith("1:16 3:16 5:16 1':16", "I IV V I", std::string("end=") + ending);
             text.replace(text.find("bars=4"), 6, "bars=6");
             Sheet s = parsed(text);
             Song song = arrange(s, format, "t");
             EXPECT_EQ(song.orders.size(), 2u);
-            EXPECT_NEAR(playedSeconds(song), c.bars * 16 * 6 * 2.5 / 120, 0.01);
+            double slower = std::string(ending) == "rit" ? 1.3 : 1.0;  // its last bar slows
+            EXPECT_GT(playedSeconds(song), 6 * 16 * 6 * 2.5 / 120 - 0.01);
+            EXPECT_LT(playedSeconds(song), (5 + slower) * 16 * 6 * 2.5 / 120 + 0.01);
         }
 }
