@@ -79,8 +79,9 @@ libopenmpt reads) in a frameless, skinned 640 x 480 window, with a waving
 playlist, a long greetings scroller, a comment for every tune and six
 real-time 3D effects that follow the music.
 
-It comes with thirty tunes of its own and plays any folder or files of
-tunes given on its command line or opened with it from a file manager.
+It comes with thirty tunes of its own and plays any collection of tunes
+given on its command line, opened with it from a file manager or dropped on
+its window: folders within folders, archives and playlists.
 Without OpenGL it runs the same in 2D.")
 # The libraries the program links, as dpkg-shlibdeps finds them, and the GL
 # that SDL loads at run time, which no linked library's package brings in:

@@ -38,6 +38,7 @@ bool counterOverridden = false;
 std::int64_t overrideFrequency = 0;
 std::int64_t overrideTicks = 0;
 int failListingAfter = -1;
+std::string deniedFolderName;
 
 struct FindState {
   std::vector<std::string> names;
@@ -156,6 +157,12 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
   if (folder.empty()) folder = "/";
   const char* filePattern = slash ? slash + 1 : pattern;
 
+  const size_t lastSlash = folder.find_last_of('/');
+  if (!deniedFolderName.empty() && folder.compare(lastSlash == std::string::npos ? 0 : lastSlash + 1,
+                                                  std::string::npos, deniedFolderName) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
   DIR* dir = opendir(folder.c_str());
   if (!dir) {
     SetLastError(errno == ENOTDIR ? ERROR_DIRECTORY
@@ -166,7 +173,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
   auto* state = new FindState;
   // The entry's type comes with its name on most file systems; only where it
   // does not is the entry looked up, so a folder of 100,000 costs no 100,000 lookups.
-  std::vector<std::pair<std::string, bool>> entries;
+  std::vector<std::pair<std::string, DWORD>> entries;
   // readdir's end and its errors both return null; only errno tells them apart.
   int readError = 0;
   for (;;) {
@@ -178,17 +185,22 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     if (!wildcardMatch(filePattern, entry->d_name)) continue;
-    bool isDir = entry->d_type == DT_DIR;
+    DWORD attributes = entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY
+                       : entry->d_type == DT_LNK ? FILE_ATTRIBUTE_REPARSE_POINT
+                                                 : FILE_ATTRIBUTE_NORMAL;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st;
       std::string full = folder + "/" + entry->d_name;
-      isDir = lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+      if (lstat(full.c_str(), &st) == 0)
+        attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+                     : S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT
+                                           : FILE_ATTRIBUTE_NORMAL;
     }
-    entries.emplace_back(entry->d_name, isDir);
+    entries.emplace_back(entry->d_name, attributes);
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(),
-            [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
+            [](const std::pair<std::string, DWORD>& a, const std::pair<std::string, DWORD>& b) {
               return listingLess(a.first, b.first);
             });
   if (wildcardMatch(filePattern, ".")) {
@@ -199,7 +211,7 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
   state->attributes.reserve(state->attributes.size() + entries.size());
   for (auto& entry : entries) {
     state->names.push_back(std::move(entry.first));
-    state->attributes.push_back(entry.second ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL);
+    state->attributes.push_back(entry.second);
   }
   state->failAfter = failListingAfter;
   // A listing that broke off hands out what was read, then reports the error.
@@ -329,3 +341,5 @@ void testingSetCounter(std::int64_t frequency, std::int64_t ticks) {
 void testingRestoreCounter() { counterOverridden = false; }
 
 void testingFailListingAfter(int entries) { failListingAfter = entries; }
+
+void testingDenyListingOf(const char* folderName) { deniedFolderName = folderName ? folderName : ""; }

@@ -15,6 +15,10 @@ void testingRestoreTickCount();
 // Makes the next folder listings fail after `entries` names with a read error
 // other than the end of the listing; a negative value switches this off.
 void testingFailListingAfter(int entries);
+// Makes listings of every folder with this last name fail at once with
+// ERROR_ACCESS_DENIED, as an unreadable folder does for anyone but root;
+// null switches this off.
+void testingDenyListingOf(const char* folderName);
 
 // ---- 3D device (device_gl.cpp) ----
 class IDirect3DDevice9;

@@ -46,6 +46,7 @@ typedef struct HINSTANCE__* HINSTANCE;
 #define FILE_ATTRIBUTE_DIRECTORY 0x10u
 #define FILE_ATTRIBUTE_DEVICE 0x40u
 #define FILE_ATTRIBUTE_NORMAL 0x80u
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x400u
 #define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
 
 union LARGE_INTEGER {
@@ -72,7 +73,10 @@ DWORD GetTickCount();
 void Sleep(DWORD milliseconds);
 
 // Folder listing: "dir/*.*" and "dir/*" list every entry; "." and ".." come
-// first, then the names in a stable order (see kernel_posix.cpp).
+// first, then the names in a stable order (see kernel_posix.cpp). A folder
+// reads FILE_ATTRIBUTE_DIRECTORY, a symbolic link FILE_ATTRIBUTE_REPARSE_POINT
+// (whatever it points at: GetFileAttributesA tells), anything else
+// FILE_ATTRIBUTE_NORMAL.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE find);
@@ -104,6 +108,28 @@ DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD lan
 // The running program's own file (module must be null): the length written,
 // or 0 when it cannot be told or does not fit in `size` bytes with its end.
 DWORD GetModuleFileNameA(HINSTANCE module, char* fileName, DWORD size);
+
+// Files (file_posix.cpp): opened for reading only (GENERIC_READ,
+// OPEN_EXISTING), never blocking: a FIFO or device opens but reads fail.
+// A folder opens only with FILE_FLAG_BACKUP_SEMANTICS, to ask who it is:
+// the volume and file index name a file or folder however it was reached.
+#define GENERIC_READ 0x80000000u
+#define FILE_SHARE_READ 0x1u
+#define OPEN_EXISTING 3u
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+struct BY_HANDLE_FILE_INFORMATION {
+  DWORD dwFileAttributes;
+  DWORD dwVolumeSerialNumber;
+  DWORD nFileSizeHigh;
+  DWORD nFileSizeLow;
+  DWORD nFileIndexHigh;
+  DWORD nFileIndexLow;
+};
+HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
+                   HANDLE templateFile);
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
+BOOL CloseHandle(HANDLE object);
 
 // ---- Windows, messages and GDI (window_sdl*.cpp, gdi.cpp) ----
 
@@ -213,6 +239,7 @@ struct BLENDFUNCTION {
 #define WM_LBUTTONUP 0x0202u
 #define WM_RBUTTONDOWN 0x0204u
 #define WM_RBUTTONUP 0x0205u
+#define WM_DROPFILES 0x0233u
 #define WM_USER 0x0400u
 
 #define WA_INACTIVE 0
@@ -342,6 +369,18 @@ void PostQuitMessage(int exitCode);
 // so far (not the keyboard's state this instant): negative while it is down. A
 // key message handled now therefore sees the modifiers held when it was made.
 SHORT GetKeyState(int virtualKey);
+
+// Files dropped on a window (window_sdl_drop.cpp). A window that accepts
+// files gets one WM_DROPFILES (wParam: the HDROP) per drop, after the
+// messages queued before it; the view window's drops are its own. Paths
+// arrive decoded (no file:// URIs). DragFinish frees the HDROP.
+typedef struct HDROP__* HDROP;
+void DragAcceptFiles(HWND window, BOOL accept);
+// index 0xFFFFFFFF: the number of files. Otherwise copies file `index` with
+// its NUL into `file` when it fits in `size` and returns its length without
+// the NUL; with a null `file`, or one too small, just that length (0 for a bad index).
+UINT DragQueryFileA(HDROP drop, UINT index, char* file, UINT size);
+void DragFinish(HDROP drop);
 
 BOOL UpdateLayeredWindow(HWND window, HDC screenDC, POINT* destination, SIZE* size, HDC sourceDC,
                          POINT* sourcePoint, COLORREF colourKey, BLENDFUNCTION* blend, DWORD flags);

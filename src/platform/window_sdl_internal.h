@@ -39,6 +39,7 @@ struct HWND__ {
   HICON icon = nullptr;
   SDL_Window* sdl = nullptr;
   bool shown = false;  // mapped on the desktop
+  bool acceptsFiles = false;  // DragAcceptFiles
   CGLayeredPicture picture;
 };
 
@@ -72,3 +73,5 @@ void followIconicState(HWND window, bool iconic);
 void queueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void dropMessagesFor(HWND window);
 void resetMessageQueues();
+// Gathers SDL's drop events into one WM_DROPFILES for the window dropped on.
+void translateDrop(const SDL_DropEvent& e);

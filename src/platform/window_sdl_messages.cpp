@@ -174,6 +174,12 @@ void translate(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       translateWindowEvent(e.window);
       break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+      translateDrop(e.drop);
+      break;
     case SDL_QUIT:
       // An interrupt or the desktop asking the program to end: close it as its window would be.
       if (!liveWindows.empty()) queueInput(liveWindows.front(), WM_CLOSE, 0, 0);
@@ -239,15 +245,25 @@ void queueInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   inputQueue.push_back(stamped(window, message, wParam, lParam));
 }
 
+namespace {
+
+// A drop no one will handle is freed with the message.
+std::deque<MSG>::iterator forget(std::deque<MSG>& queue, std::deque<MSG>::iterator it) {
+  if (it->message == WM_DROPFILES) DragFinish(reinterpret_cast<HDROP>(it->wParam));
+  return queue.erase(it);
+}
+
+}  // namespace
+
 void dropMessagesFor(HWND window) {
   for (std::deque<MSG>* queue : {&postedQueue, &inputQueue})
     for (auto it = queue->begin(); it != queue->end();)
-      it = it->hwnd == window ? queue->erase(it) : it + 1;
+      it = it->hwnd == window ? forget(*queue, it) : it + 1;
 }
 
 void resetMessageQueues() {
-  postedQueue.clear();
-  inputQueue.clear();
+  for (std::deque<MSG>* queue : {&postedQueue, &inputQueue})
+    for (auto it = queue->begin(); it != queue->end();) it = forget(*queue, it);
   for (bool& down : keysDown) down = false;
   for (bool& alt : pressedWithAlt) alt = false;
   quitPosted = false;
