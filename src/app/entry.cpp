@@ -117,7 +117,7 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
   // An empty or missing folder leaves nothing to play.
   if (playlistCount() > 0) {
     const CGTune& first = *playlist[currentTune];
-    player->playTune(first.path);
+    player->playTune(first.path, first.memberIndex);
     uiState.commentWidth = static_cast<float>(textWidth(commentOf(first).data, commentFont));
   }
 

@@ -68,6 +68,7 @@ std::int32_t createWindows(HINSTANCE moduleInstance, int showCommand) {
   SetWindowPos(mainWindow, nullptr, 0, 0, skinWidth, skinHeight, SWP_NOZORDER | SWP_NOMOVE);
   ShowWindow(mainWindow, showCommand);
   UpdateWindow(mainWindow);
+  DragAcceptFiles(mainWindow, TRUE);
   if (gdiMode) return 0;
 
   RECT skin;
@@ -80,6 +81,7 @@ std::int32_t createWindows(HINSTANCE moduleInstance, int showCommand) {
                                view.right - view.left, view.bottom - view.top, nullptr, nullptr,
                                GetModuleHandleA(nullptr), nullptr);
   if (!viewWindow) return -1;
+  DragAcceptFiles(viewWindow, TRUE);
   ShowWindow(viewWindow, SW_SHOWNORMAL);
   return 0;
 }

@@ -1,10 +1,15 @@
-// Lists music/ (or the folders and files named on the command line) once into
-// tune records, derives artist and title from each file name, and sorts the
-// playlist by title. Tune files are never read here.
+// Makes tune records of music/ (or of the folders, files and playlists named
+// on the command line, or dropped) once, derives artist and title from each
+// file name, and sorts the playlist by title. Tune files are never read here.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "core/cg_print.h"
+#include "library/collection.h"
 #include "library/tune.h"
+#include "platform/tune_files.h"
 #include "platform/win32.h"
 
 CGArray<CGTune> tunes;
@@ -36,25 +41,32 @@ void parseTuneName(CGTune& tune) {
   const CGString underscore = CGString::view("_");
   const CGString blank = CGString::view(" ");
 
-  CGString n = tune.path.mid(tune.path.lastIndexOf('/') + 1, cgToEnd);
-  n = n.mid(0, n.lastIndexOf('.'));
+  const CGString& file = tune.member.length > 0 ? tune.member : tune.path;
+  CGString name = file.mid(file.lastIndexOf('/') + 1, cgToEnd);
+  std::int32_t extension = tuneExtensionLength(name.data, name.length);
+  std::int32_t prefix = extension > 0 ? 0 : tunePrefixLength(name.data, name.length);
+  // A file named for itself may have any extension: the last one goes.
+  if (extension == 0 && prefix == 0 && name.lastIndexOf('.') >= 0) extension = name.length - name.lastIndexOf('.');
+  CGString stem = name.mid(prefix, name.length - prefix - extension);
 
-  std::int32_t firstHyphen = n.length == 0 ? -1 : n.length;
-  for (std::int32_t i = 0; i < n.length; ++i) {
-    if (n.data[i] == '-') {
-      firstHyphen = i;
+  std::int32_t split = -1;
+  for (std::int32_t i = 0; i + 2 < stem.length; ++i) {
+    if (stem.data[i] == '_' && stem.data[i + 1] == '-' && stem.data[i + 2] == '_') {
+      split = i;
       break;
     }
   }
-  // Drops the one character before the first hyphen (the underscore of "_-_").
-  CGString artist = n.mid(0, firstHyphen - 1);
-  std::int32_t lastUnderscore = n.lastIndexOf('_');
-  tune.artist = artist.mid(0, lastUnderscore - 2);
+  tune.artist = split < 0 ? CGString() : stem.mid(0, split);
+  tune.title = split < 0 ? stem : stem.mid(split + 3, cgToEnd);
   tune.artist.replaceAll(underscore, blank);
-
-  // Drops the one character after the last hyphen.
-  tune.title = n.mid(n.lastIndexOf('-') + 2, cgToEnd);
   tune.title.replaceAll(underscore, blank);
+}
+
+CGString tuneLineText(const CGTune& tune) {
+  if (tune.artist.length == 0) return CGString(tune.title);
+  CGString line(tune.artist);
+  line.append(CGString::view(" - ")).append(tune.title);
+  return line;
 }
 
 void sortPlaylist() {
@@ -68,35 +80,10 @@ void sortPlaylist() {
 
 namespace {
 
-void appendTune(const CGString& path) {
-  CGTune* tune = tunes.insertAt(tunes.count, 1);
-  // A copy of its own, as long as the path: the folder and name were joined in
-  // a buffer of twice that, which a large collection would keep for every tune.
-  tune->path = CGString::fromText(path.length, path.data);
-}
-
-// Appends a tune for every entry of `folder` (a path ending in '/'), in listing
-// order; 0, -1 when the listing cannot start, scanListingBrokeOff when it
-// breaks off (the entries listed before stay).
-std::int32_t listFolder(const CGString& folder) {
-  WIN32_FIND_DATAA found;
-  CGString pattern(folder);
-  pattern.append(CGString::view("*.*"));
-  HANDLE find = FindFirstFileA(pattern.data, &found);
-  if (find == INVALID_HANDLE_VALUE) return -1;
-
-  for (;;) {
-    const char* name = found.cFileName;
-    bool dots = (name[0] == '.' && name[1] == 0) || (name[0] == '.' && name[1] == '.' && name[2] == 0);
-    if (!dots) appendTune(CGString(folder).append(CGString::view(name)));
-    if (!FindNextFileA(find, &found)) {
-      if (GetLastError() == ERROR_NO_MORE_FILES) break;
-      FindClose(find);
-      return scanListingBrokeOff;
-    }
-  }
-  FindClose(find);
-  return 0;
+void reportUnreadable(const char* path) {
+  std::fputs("musicdisk: cannot read the folder ", stderr);
+  printQuotedName(stderr, path);
+  std::fputs(", skipped\n", stderr);
 }
 
 // Names every tune listed so far and sorts them into the playlist; -2 when
@@ -129,50 +116,101 @@ CGString installedTuneFolder() {
   return folder;
 }
 
+// Walks the folder of tunes the disk plays without being told: 0, -1 when it
+// is no folder or cannot be listed, scanListingBrokeOff when its listing
+// broke off (what was listed stays).
+std::int32_t walkTuneFolder(const CGString& folder) {
+  if (folder.length == 0 || GetFileAttributesA(folder.data) != FILE_ATTRIBUTE_DIRECTORY) return -1;
+  forgetWalkedFolders();
+  std::int32_t result = addTuneSource(folder, CGSourceRule::dropped);
+  forgetWalkedFolders();
+  return result;
+}
+
+// Adds each source in turn. A folder among them that cannot be listed, or
+// whose listing breaks off, is named in `brokenFolder` (the first of them)
+// and the others are still read; true when there was one.
+bool addSources(const CGArray<const char*>& sources, CGSourceRule rule, CGString* brokenFolder) {
+  forgetWalkedFolders();
+  bool broken = false;
+  for (std::int32_t i = 0; i < sources.count; ++i) {
+    CGString path = CGString::view(sources[i]);
+    std::int32_t before = tunes.count;
+    bool folder = GetFileAttributesA(sources[i]) == FILE_ATTRIBUTE_DIRECTORY;
+    if (addTuneSource(path, rule) != 0) {
+      if (!broken && brokenFolder) *brokenFolder = CGString::fromText(path.length, path.data);
+      broken = true;
+    }
+    if (!folder && firstNamedTune < 0 && tunes.count > before) firstNamedTune = before;
+  }
+  forgetWalkedFolders();
+  return broken;
+}
+
 }  // namespace
 
 std::int32_t scanMusicFolder() {
   firstNamedTune = -1;
-  if (listFolder(CGString::view("music/")) != 0) return -1;
-  return buildPlaylist();
+  return walkTuneFolder(CGString::view("music/")) != 0 ? -1 : buildPlaylist();
 }
 
 std::int32_t scanTuneSources(const CGArray<const char*>& sources, CGString* brokenFolder) {
   firstNamedTune = -1;
   bool broken = false;
-  // Lists one folder; one whose listing breaks off keeps what was listed.
-  auto list = [&](const CGString& folder, bool mustStart) {
-    std::int32_t result = listFolder(folder);
-    if (result == 0 || (result == -1 && !mustStart)) return result;
-    if (!broken && brokenFolder) *brokenFolder = CGString::fromText(folder.length, folder.data);
-    broken = true;
-    return result;
-  };
   if (sources.count == 0) {
     // Without music/ or the installed tunes there is simply nothing to play.
     CGString folder = GetFileAttributesA("music") != INVALID_FILE_ATTRIBUTES ? CGString::view("music/")
                                                                                : installedTuneFolder();
-    if (folder.length == 0 || list(folder, false) == -1) return -1;
-  }
-  for (std::int32_t i = 0; i < sources.count; ++i) {
-    CGString path = CGString::fromText(-1, sources[i]);
-    if (GetFileAttributesA(sources[i]) == FILE_ATTRIBUTE_DIRECTORY) {
-      if (path.length == 0 || path.data[path.length - 1] != '/') path.append(CGString::view("/"));
-      // It could be read a moment ago, when the command line was checked.
-      list(path, true);
-    } else {
-      if (firstNamedTune < 0) firstNamedTune = tunes.count;
-      appendTune(path);
+    std::int32_t result = walkTuneFolder(folder);
+    if (result == -1) return -1;
+    if (result != 0) {
+      broken = true;
+      if (brokenFolder) *brokenFolder = CGString::fromText(folder.length, folder.data);
     }
   }
+  if (addSources(sources, CGSourceRule::named, brokenFolder)) broken = true;
   std::int32_t built = buildPlaylist();
   return broken && built != -4 ? scanListingBrokeOff : built;
+}
+
+std::int32_t replaceTunesWithDrop(const CGArray<const char*>& items) {
+  // The old playlist stays whole until the drop is known to hold a tune.
+  CGArray<CGTune> kept;
+  std::swap(kept.items, tunes.items);
+  std::swap(kept.count, tunes.count);
+  std::swap(kept.capacity, tunes.capacity);
+  CGTune** keptPlaylist = playlist;
+  std::int32_t keptFirst = firstNamedTune;
+  playlist = nullptr;
+  firstNamedTune = -1;
+
+  // A folder that cannot be read is passed over like a stray file.
+  CGArray<const char*> one;
+  for (std::int32_t i = 0; i < items.count; ++i) {
+    *one.insertAt(0, 1) = items[i];
+    if (addSources(one, CGSourceRule::dropped, nullptr)) reportUnreadable(items[i]);
+    one.clear();
+  }
+  if (buildPlaylist() == 0) {
+    // Dropped folders alone play from the top of the new playlist.
+    if (firstNamedTune < 0) firstNamedTune = playlist[0]->scanIndex;
+    std::free(keptPlaylist);
+    return 0;
+  }
+  tunes.clear();
+  std::swap(kept.items, tunes.items);
+  std::swap(kept.count, tunes.count);
+  std::swap(kept.capacity, tunes.capacity);
+  playlist = keptPlaylist;
+  firstNamedTune = keptFirst;
+  return -2;
 }
 
 CGString playlistBoxText(const CGTune& tune) {
   // A buffer of its own: a view of the constant cannot grow.
   CGString text = CGString::fromText(6, "music/");
-  text.append(tune.path.mid(tune.path.lastIndexOf('/') + 1, cgToEnd));
+  const CGString& file = tune.member.length > 0 ? tune.member : tune.path;
+  text.append(file.mid(file.lastIndexOf('/') + 1, cgToEnd));
   return text;
 }
 

@@ -12,7 +12,13 @@
 struct CGTune {
   CGString artist;
   CGString title;
-  CGString path;  // the folder + the name as listed, or the file as named; handed to the sound library
+  // The folder + the name as listed, or the file as named: the tune, or the archive holding it.
+  CGString path;
+  // In an archive: the member's path inside it (a packed tune's: the file's
+  // name without its compression suffix) and its index there; empty and
+  // noMember for a tune that is a file of its own.
+  CGString member;
+  std::int32_t memberIndex = -1;
   std::int32_t scanIndex = 0;
   float screenX = 0.0f;  // where the playlist line was last drawn
   float screenY = 0.0f;
@@ -29,19 +35,27 @@ constexpr std::int32_t firstTunePosition = 13;
 // A folder's listing broke off: the playlist holds what was listed before.
 constexpr std::int32_t scanListingBrokeOff = -3;
 
-// Lists music/ in the working folder. 0 on success, -1 when the folder cannot
-// be listed (no playlist is built, though the tunes listed stay), -2 when it
-// is empty, -4 when there is no memory for the playlist.
+constexpr std::int32_t noMember = -1;
+
+// Walks music/ in the working folder. 0 on success, -1 when the folder cannot
+// be listed or its listing breaks off (no playlist is built, though the tunes
+// listed stay), -2 when it holds no tunes, -4 when there is no memory for the
+// playlist.
 std::int32_t scanMusicFolder();
-// The playlist from folders and files (as named on the command line) taken
-// together, each folder listed as music/ is; the first file named plays
-// first. With none: music/ when the working folder has one, otherwise the
-// tunes installed beside the program. Results as for scanMusicFolder, -4
-// when there is no memory for the playlist, and scanListingBrokeOff when a
-// folder's listing broke off (or a folder named could not be listed at all):
-// the others are still read, the playlist holds every tune listed, and
-// `brokenFolder`, when given, names the first such folder.
+// The playlist from folders, files and .m3u/.m3u8 playlists (as named on the
+// command line) taken together; the first file named plays first. With none:
+// music/ when the working folder has one, otherwise the tunes installed
+// beside the program. Results as for scanMusicFolder, and
+// scanListingBrokeOff when a folder's listing broke off (or a folder named
+// could not be listed at all): the others are still read, the playlist
+// holds every tune listed, and `brokenFolder`, when given, names the first
+// such folder. How folders are walked and what is kept: collection.h.
 std::int32_t scanTuneSources(const CGArray<const char*>& sources, CGString* brokenFolder = nullptr);
+// A new playlist from what was dropped on the disk: folders walked, files
+// kept only when they are tunes, archives or playlists. 0 when it holds a
+// tune (the old one is gone, the first dropped tune plays first), -2 when
+// nothing in the drop is playable (the old playlist stays as it was).
+std::int32_t replaceTunesWithDrop(const CGArray<const char*>& items);
 // The text a playlist line's click box is as wide as: "music/" and the file
 // name, wherever the tune came from, so that a long folder never widens the
 // box over the window's drag area.
@@ -50,7 +64,13 @@ CGString playlistBoxText(const CGTune& tune);
 // small letters, as the bitmap fonts draw them. The record keeps its names
 // as read; `line` is made over.
 void displayLine(const CGTune& tune, CGString& line);
+// Artist and title from the tune's file name (an archive member's own name):
+// split at the first "_-_", underscores read as blanks; a name without it is
+// all title. The tune extension or Amiga prefix is dropped.
 void parseTuneName(CGTune& tune);
+// What the playlist and title lines show of a tune, before the drawing
+// lower-cases it: "artist - title", or the title alone when there is no artist.
+CGString tuneLineText(const CGTune& tune);
 void sortPlaylist();
 
 // Tunes in the playlist: 0 whenever the scan built none.

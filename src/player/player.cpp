@@ -2,6 +2,8 @@
 // transport, volume, and the queries of position, length and spectrum.
 #include "player/player.h"
 
+#include "platform/tune_files.h"
+
 CGPlayer* player = nullptr;
 bool repeatOn = false;
 
@@ -21,14 +23,24 @@ void freeSound() {
   player = nullptr;
 }
 
-std::int32_t CGPlayer::playTune(const CGString& path) {
+std::int32_t CGPlayer::playTune(const CGString& path, std::int32_t member) {
   if (channel != 0) {
     BASS_ChannelStop(channel);
     // Freed at once, so a disk that runs for days through thousands of tune
     // changes keeps one music in memory.
     BASS_MusicFree(channel);
   }
-  channel = BASS_MusicLoad(FALSE, path.data, 0, 0, tuneFlags, 0);
+  if (member < 0) {
+    channel = BASS_MusicLoad(FALSE, path.data, 0, 0, tuneFlags, 0);
+  } else {
+    std::uint8_t* data = nullptr;
+    std::uint32_t size = 0;
+    // A member that cannot be unpacked loads as nothing, and is passed over like a corrupt file.
+    channel = readArchiveMember(path.data, member, &data, &size) == 0
+                  ? BASS_MusicLoad(TRUE, data, 0, size, tuneFlags, 0)
+                  : 0;
+    freeArchiveMember(data);
+  }
   if (channel == 0) BASS_ErrorGetCode();
   BASS_ChannelSetAttributes(channel, keepFrequency, volume, keepPanning);
   BASS_ChannelPlay(channel, FALSE);

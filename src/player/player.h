@@ -18,7 +18,9 @@ struct CGPlayer {
   // step, volumeTop. Given to every newly loaded tune.
   std::int32_t volume = 0;
 
-  std::int32_t playTune(const CGString& path);
+  // `member` >= 0: the tune is that member of the archive at `path`,
+  // unpacked into memory for as long as the load takes.
+  std::int32_t playTune(const CGString& path, std::int32_t member = -1);
   void togglePause();
   void stopPlayback();
   void startPlayback();

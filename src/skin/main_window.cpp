@@ -163,6 +163,29 @@ void onClick(LPARAM lParam) {
   }
 }
 
+// Files dropped on the skin or the view: a new playlist when they hold a tune,
+// whose first dropped tune plays; otherwise the disk goes on as it was.
+void takeDrop(HDROP drop) {
+  const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
+  CGArray<CGString> names;
+  CGArray<const char*> items;
+  for (UINT i = 0; i < count; ++i) {
+    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+    if (length == 0) continue;
+    CGString* name = names.insertAt(names.count, 1);
+    name->reserve(static_cast<std::int32_t>(length));
+    DragQueryFileA(drop, i, name->data, length + 1);
+    name->length = static_cast<std::int32_t>(length);
+  }
+  DragFinish(drop);
+  for (std::int32_t i = 0; i < names.count; ++i) *items.insertAt(items.count, 1) = names[i].data;
+  if (replaceTunesWithDrop(items) != 0) {
+    std::fputs("musicdisk: nothing to play in what was dropped\n", stderr);
+    return;
+  }
+  changeTune(startTunePosition(), 0.0f);
+}
+
 }  // namespace
 
 LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -195,6 +218,9 @@ LRESULT mainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_SKINREDRAW:
       return skinRedraw();
+    case WM_DROPFILES:
+      takeDrop(reinterpret_cast<HDROP>(wParam));
+      return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -11,12 +11,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "library/roster.h"
 #include "library/tune.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
@@ -86,7 +88,7 @@ struct MusicFolder : ::testing::Test {
   }
 };
 
-TEST(ParseTuneName, DerivesArtistAndTitleFromTheFileName) {
+TEST(ParseTuneName, SplitsAtTheFirstSeparatorAndKeepsPlainNamesWhole) {
   struct Case {
     std::string name, artist, title;
   } cases[] = {
@@ -94,16 +96,28 @@ TEST(ParseTuneName, DerivesArtistAndTitleFromTheFileName) {
       {"some_artist_-_some_title.xm", "some artist", "some title"},
       {"Mr_X_-_Song.s3m", "Mr X", "Song"},
       {"x_-_y.z.it", "x", "y.z"},
-      {"ab_-_cd-ef.mod", "ab", "f"},
-      {"artist - title.mod", "", "title"},
-      {"my_song.mod", "", "y song"},
-      {"title.mod", "", "itle"},
-      {"noext", "", ""},
+      // Hyphens around the separator belong to the names.
+      {"X_-_Re-Entry.xm", "X", "Re-Entry"},
+      {"a-ha_-_Take_On_Me.mod", "a-ha", "Take On Me"},
+      {"ab_-_cd-ef.mod", "ab", "cd-ef"},
+      {"a_-_b_-_c.xm", "a", "b - c"},
+      {"_-_.mod", "", ""},
+      // Without the separator the whole name is the title.
+      {"axelf.mod", "", "axelf"},
+      {"AXELF.MOD", "", "AXELF"},
+      {"2nd_reality.s3m", "", "2nd reality"},
+      {"artist - title.mod", "", "artist - title"},
+      {"re-entry.xm", "", "re-entry"},
+      {"mod.axelf", "", "axelf"},
+      {"MOD.Axel_F", "", "Axel F"},
+      // Named for itself, a file may have any extension, or none.
+      {"song.bin", "", "song"},
+      {"noext", "", "noext"},
       {"\xe9t\xe9_-_\xc7\xe0_va.xm", "\xe9t\xe9", "\xc7\xe0 va"},
-      {"____.mod", " ", "   "},
-      {"-_-_-", "", ""},
+      {"____.mod", "", "    "},
+      {"-_-_-", "-", "-"},
       {".", "", ""},
-      {std::string(251, 'a') + ".mod", "", std::string(250, 'a')},
+      {std::string(251, 'a') + ".mod", "", std::string(251, 'a')},
   };
   for (const Case& c : cases) {
     CGTune tune;
@@ -111,6 +125,32 @@ TEST(ParseTuneName, DerivesArtistAndTitleFromTheFileName) {
     parseTuneName(tune);
     EXPECT_EQ(str(tune.artist), c.artist) << c.name;
     EXPECT_EQ(str(tune.title), c.title) << c.name;
+  }
+}
+
+TEST(ParseTuneName, AnArchiveMemberIsNamedByItsOwnFileName) {
+  CGTune tune;
+  tune.path = CGString::fromText(-1, "music/Skaven_-_pack.zip");
+  tune.member = CGString::fromText(-1, "Skaven/Skaven_-_Beyond_Music.xm");
+  tune.memberIndex = 3;
+  parseTuneName(tune);
+  EXPECT_EQ(str(tune.artist), "Skaven");
+  EXPECT_EQ(str(tune.title), "Beyond Music");
+  EXPECT_EQ(str(playlistBoxText(tune)), "music/Skaven_-_Beyond_Music.xm");
+}
+
+// The bundled names have one hyphen each, in their separator, so the rule
+// reads them exactly as the disk always has.
+TEST(ParseTuneName, BundledNamesAreReadAsBefore) {
+  for (const CGRosterTune& t : rosterTunes) {
+    std::string name = t.fileName;
+    EXPECT_EQ(std::count(name.begin(), name.end(), '-'), 1) << name;
+    EXPECT_NE(name.find("_-_"), std::string::npos) << name;
+    CGTune tune;
+    tune.path = CGString::fromText(-1, ("music/" + name).c_str());
+    parseTuneName(tune);
+    EXPECT_EQ(str(tune.artist), t.artist) << name;
+    EXPECT_EQ(str(tune.title), t.title) << name;
   }
 }
 
@@ -226,11 +266,19 @@ TEST_F(MusicFolder, ListingOrderIsFoldedBytesWhateverTheCreationOrder) {
     touch(n);
   ASSERT_EQ(mkdir("music/sub_-_folder.d", 0755), 0);
   ASSERT_EQ(scanMusicFolder(), 0);
-  EXPECT_EQ(paths(), (std::vector<std::string>{
-                         "music/apple.it", "music/dja_x.mod", "music/DJ_A.mod", "music/dj_x.mod",
-                         "music/noext", "music/sub_-_folder.d", "music/Zed.xm", "music/\xc0.mod"}));
-  // The subfolder is a tune like any file.
-  EXPECT_EQ(str(tunes[5].title), "folder");
+  // Folders and files that are no tunes are left out.
+  EXPECT_EQ(paths(), (std::vector<std::string>{"music/apple.it", "music/dja_x.mod", "music/DJ_A.mod",
+                                               "music/dj_x.mod", "music/Zed.xm", "music/\xc0.mod"}));
+}
+
+// The walk over a collection as users keep one, in both of its paths: the
+// command line and music/. Each row: the playlist line's file, artist, title.
+TEST_F(MusicFolder, BundledFolderListsAsBeforeSoEachTuneKeepsItsComment) {
+  ASSERT_EQ(symlink(MUSICDISK_SOURCE_DIR "/music", "music"), 0);
+  ASSERT_EQ(scanMusicFolder(), 0);
+  ASSERT_EQ(tunes.count, rosterTuneCount);
+  for (int k = 0; k < rosterTuneCount; ++k)
+    EXPECT_EQ(str(tunes[k].path), std::string("music/") + rosterTunes[k].fileName) << k;
 }
 
 TEST_F(MusicFolder, SortIsCaseSensitiveAndStable) {
