@@ -1,7 +1,7 @@
-// Start-up work: the folder scan (listing, name parsing, the sort by title) of
-// 30 to 100,000 entries, and the real program from its start to its first
-// frame in each mode with the thirty bundled tunes and with large collections
-// of links to them, read from the frame counter it prints when
+// Start-up work: the folder scan (walk, name parsing, the sort by title) of
+// 30 to 100,000 entries, flat or in 1,000 folders, and the real program from
+// its start to its first frame in each mode with the thirty bundled tunes,
+// with 1,000 zips beside them, and with large collections of links to them, read from the frame counter it prints when
 // MUSICDISK_FRAME_COUNTER is set. The program needs a display (run under
 // xvfb-run) and prints nothing else.
 #include <benchmark/benchmark.h>
@@ -33,10 +33,14 @@ fs::path scratch(const char* name) {
   return dir;
 }
 
+enum class CGBenchTree : std::int64_t { flat, nested, hardLinks };
+
 // `count` links to the bundled tunes in dir/music, named so that every title
 // differs and the thirty take turns in the sorted playlist; the listing order
 // (artist first) is far from the sorted one, so the sort has work to do.
-void makeLinks(const fs::path& dir, std::int64_t count) {
+// Nested: spread over 1,000 folders. Hard links: files the listing reports
+// as files, which cost the walk no look-up.
+void makeLinks(const fs::path& dir, std::int64_t count, CGBenchTree tree = CGBenchTree::flat) {
   std::vector<fs::path> bundled;
   for (const auto& entry : fs::directory_iterator(fs::path(MUSICDISK_SOURCE_DIR) / "music"))
     if (entry.path().filename().string().find("_-_") != std::string::npos) bundled.push_back(entry.path());
@@ -47,13 +51,40 @@ void makeLinks(const fs::path& dir, std::int64_t count) {
     size_t cut = name.find("_-_") + 3;
     char number[32];
     std::snprintf(number, sizeof number, "%06lld_", static_cast<long long>(i) / static_cast<long long>(bundled.size()));
-    fs::create_symlink(tune, dir / "music" / (name.substr(0, cut) + number + name.substr(cut)));
+    fs::path folder = dir / "music";
+    if (tree == CGBenchTree::nested) {
+      char sub[16];
+      std::snprintf(sub, sizeof sub, "f%03lld", static_cast<long long>(i % 1000));
+      folder /= sub;
+      fs::create_directories(folder);
+    }
+    fs::path link = folder / (name.substr(0, cut) + number + name.substr(cut));
+    if (tree == CGBenchTree::hardLinks)
+      fs::create_hard_link(tune, link);
+    else
+      fs::create_symlink(tune, link);
   }
 }
 
+// `count` zips of one bundled tune each in dir/music/zips.
+void makeZips(const fs::path& dir, std::int64_t count) {
+  std::vector<fs::path> bundled;
+  for (const auto& entry : fs::directory_iterator(fs::path(MUSICDISK_SOURCE_DIR) / "music")) bundled.push_back(entry.path());
+  std::sort(bundled.begin(), bundled.end());
+  fs::create_directories(dir / "music" / "zips");
+  for (std::int64_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "Zip_-_%06lld.zip", static_cast<long long>(i));
+    std::string command = "zip -q -j '" + (dir / "music" / "zips" / name).string() + "' '" +
+                          bundled[static_cast<size_t>(i) % bundled.size()].string() + "'";
+    if (std::system(command.c_str()) != 0) return;
+  }
+}
+
+// First argument: the tunes; second: how they lie (CGBenchTree).
 void BM_FolderScan(benchmark::State& state) {
   fs::path dir = scratch("scan");
-  makeLinks(dir, state.range(0));
+  makeLinks(dir, state.range(0), static_cast<CGBenchTree>(state.range(1)));
   fs::path before = fs::current_path();
   fs::current_path(dir);
   for (auto _ : state) {
@@ -66,7 +97,11 @@ void BM_FolderScan(benchmark::State& state) {
   fs::current_path(before);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_FolderScan)->Arg(30)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderScan)
+    ->Args({30, 0})->Args({1000, 0})->Args({20000, 0})->Args({100000, 0})
+    // The walk against the flat listing, and what the one look-up per link costs.
+    ->Args({100000, 1})->Args({100000, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // Runs the program once; returns its own figure for the first frame in ms
 // (from its start-up's first step), or a negative value.
@@ -105,19 +140,21 @@ double firstFrameMs(const fs::path& dir, bool gdi, double* wallMs) {
 }
 
 // First argument 0 = 2D mode (--forcegdi), 1 = 3D mode; second, the tunes:
-// 30 = the bundled ones, more = links to them. Manual time: the program's own
-// figure; wall_ms also counts process creation and loading.
+// 30 = the bundled ones, more = links to them; third, how the links lie
+// (CGBenchTree); fourth, zips of one tune each beside them. Manual time: the
+// program's own figure; wall_ms also counts process creation and loading.
 void BM_StartUp(benchmark::State& state) {
   if (!std::getenv("DISPLAY")) {
     state.SkipWithError("needs a display: run under xvfb-run");
     return;
   }
   fs::path dir = scratch("start");
-  if (state.range(1) == 30) {
+  if (state.range(1) == 30 && state.range(3) == 0) {
     fs::remove(dir / "music");
     fs::create_directory_symlink(fs::path(MUSICDISK_SOURCE_DIR) / "music", dir / "music");
   } else {
-    makeLinks(dir, state.range(1));
+    makeLinks(dir, state.range(1), static_cast<CGBenchTree>(state.range(2)));
+    makeZips(dir, state.range(3));
   }
   double wall = 0, wallSum = 0;
   for (auto _ : state) {
@@ -132,10 +169,16 @@ void BM_StartUp(benchmark::State& state) {
   state.counters["wall_ms"] = benchmark::Counter(wallSum, benchmark::Counter::kAvgIterations);
   fs::remove_all(dir);
 }
-BENCHMARK(BM_StartUp)->Args({0, 30})->Args({1, 30})->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-// Targets: with 20,000 tunes under 300 ms in 2D and 500 ms in 3D; with 100,000 under 1.5 s.
+BENCHMARK(BM_StartUp)->Args({0, 30, 0, 0})->Args({1, 30, 0, 0})->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Targets: 1,000 zips of one tune add at most 1 s to the thirty tunes' start.
 BENCHMARK(BM_StartUp)
-    ->Args({0, 20000})->Args({1, 20000})->Args({0, 100000})->Args({1, 100000})
+    ->Args({0, 30, 0, 1000})->Args({1, 30, 0, 1000})
+    ->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Targets: with 20,000 tunes under 300 ms in 2D and 500 ms in 3D; with 100,000 under 1.5 s, and
+// in 1,000 folders within 1.5 times the same in one.
+BENCHMARK(BM_StartUp)
+    ->Args({0, 20000, 0, 0})->Args({1, 20000, 0, 0})->Args({0, 100000, 0, 0})->Args({1, 100000, 0, 0})
+    ->Args({0, 100000, 1, 0})->Args({1, 100000, 1, 0})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

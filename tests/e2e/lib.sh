@@ -33,6 +33,15 @@ wait_until() {
   done
 }
 
+# mpris_title: the title the disk shows the desktop's now-playing panel.
+mpris_title() {
+  dbus-send --session --print-reply --reply-timeout=5000 --dest=org.mpris.MediaPlayer2.musicdisk \
+    /org/mpris/MediaPlayer2 org.freedesktop.DBus.Properties.Get \
+    string:org.mpris.MediaPlayer2.Player string:Metadata 2>/dev/null |
+    grep -A1 '"xesam:title"' | tail -1 | sed 's/.*string "\(.*\)"/\1/'
+}
+mpris_title_is() { [ "$(mpris_title)" = "$1" ]; }
+
 # Every disk of the test joins a private session bus, never the desktop's: no
 # test disk takes the developer's media keys, and CI, which has none, has one.
 start_session_bus() {

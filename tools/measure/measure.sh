@@ -8,7 +8,9 @@
 #
 #   tools/measure/measure.sh [musicdisk binary] [seconds per run]
 #
-# PARTS="2d 3d large peer" picks the runs; PARTS=scale runs the disk at --scale 1
+# PARTS="2d 3d large peer" picks the runs; PARTS=tree sets a collection in one
+# folder beside the same in 1,000 folders, and 1,000 zips beside none (see
+# below); PARTS=scale runs the disk at --scale 1
 # and --scale 2 in turns (ROUNDS rounds, 3 by default) in both modes on a
 # 1600 x 1200 display, so that a loaded machine weighs on both alike. Defaults: build/bench/musicdisk (cmake -DMUSICDISK_BENCH=ON, which also
 # builds bare_gl_context, the baseline of a bare GL context) and 60 seconds. Needs Xvfb, xdotool,
@@ -106,17 +108,29 @@ run_disk() {
     }' "$dir/err"
 }
 
-# make_links COUNT FOLDER: COUNT links to the bundled tunes, "Artist_-_NNNNNN_title.ext",
-# so that the titles differ and the thirty tunes take turns in the sorted playlist.
+# make_links COUNT FOLDER [FOLDERS]: COUNT links to the bundled tunes, "Artist_-_NNNNNN_title.ext",
+# so that the titles differ and the thirty tunes take turns in the sorted playlist;
+# spread over FOLDERS sub-folders (f000, f001, ...) when FOLDERS is more than 1.
 make_links() {
   mkdir -p "$2"
-  perl -e 'my ($n, $src, $dst) = @ARGV;
+  perl -e 'my ($n, $src, $dst, $folders) = @ARGV;
     opendir(my $d, $src) or die "$src: $!";
     my @t = sort grep { /_-_/ } readdir $d;
+    for my $f (0 .. $folders - 1) { mkdir(sprintf("%s/f%03d", $dst, $f)) if $folders > 1 }
     for my $i (0 .. $n - 1) {
       my ($artist, $rest) = split /_-_/, $t[$i % @t], 2;
-      symlink("$src/$t[$i % @t]", sprintf("%s/%s_-_%06d_%s", $dst, $artist, int($i / @t), $rest)) or die "$!";
-    }' "$1" "$ROOT/music" "$2"
+      my $in = $folders > 1 ? sprintf("%s/f%03d", $dst, $i % $folders) : $dst;
+      symlink("$src/$t[$i % @t]", sprintf("%s/%s_-_%06d_%s", $in, $artist, int($i / @t), $rest)) or die "$!";
+    }' "$1" "$ROOT/music" "$2" "${3:-1}"
+}
+
+# make_zips COUNT FOLDER: the thirty bundled tunes as links, and COUNT zips of one bundled tune each.
+make_zips() {
+  make_links 30 "$2"
+  local i tunes=("$ROOT"/music/*_-_*)
+  for i in $(seq 0 $(($1 - 1))); do
+    zip -q -j "$2/Zip_-_$(printf %06d "$i").zip" "${tunes[$((i % ${#tunes[@]}))]}"
+  done
 }
 
 # large_run MODE COUNT [arguments]: one large-collection run, set beside the thirty-tune run of its mode.
@@ -164,6 +178,22 @@ case " $PARTS " in *" large "*)
   for count in ${LARGE:-20000 100000}; do
     large_run 2d "$count" --forcegdi
     large_run 3d "$count"
+  done ;;
+esac
+case " $PARTS " in *" tree "*)
+  # The walk against the flat listing: the same TREE (default 100000) links
+  # in one folder and in 1,000; then the thirty tunes without and with ZIPS
+  # (default 1000) zips of one tune each. Start-up is the figure to read.
+  echo
+  count=${TREE:-100000}
+  [ -d "$WORK/flat" ] || make_links "$count" "$WORK/flat"
+  [ -d "$WORK/nested" ] || make_links "$count" "$WORK/nested" 1000
+  [ -d "$WORK/thirty" ] || make_links 30 "$WORK/thirty"
+  [ -d "$WORK/zips" ] || make_zips "${ZIPS:-1000}" "$WORK/zips"
+  for mode in 2d 3d; do
+    gdi=()
+    [ "$mode" = 2d ] && gdi=(--forcegdi)
+    for tree in flat nested thirty zips; do run_disk "$mode-$tree" "$WORK/$tree" "${gdi[@]}"; done
   done ;;
 esac
 case " $PARTS " in *" scale "*)
