@@ -8,6 +8,7 @@
 #include "player/player.h"
 #include "skin/commands.h"
 #include "skin/composition.h"
+#include "skin/drop.h"
 #include "skin/layout.h"
 #include "skin/ui_state.h"
 
@@ -161,29 +162,6 @@ void onClick(LPARAM lParam) {
     SendMessageA(mainWindow, WM_NCLBUTTONDOWN, HTCAPTION, 0);
     if (viewWindow) SetWindowPos(viewWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
   }
-}
-
-// Files dropped on the skin or the view: a new playlist when they hold a tune,
-// whose first dropped tune plays; otherwise the disk goes on as it was.
-void takeDrop(HDROP drop) {
-  const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
-  CGArray<CGString> names;
-  CGArray<const char*> items;
-  for (UINT i = 0; i < count; ++i) {
-    const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-    if (length == 0) continue;
-    CGString* name = names.insertAt(names.count, 1);
-    name->reserve(static_cast<std::int32_t>(length));
-    DragQueryFileA(drop, i, name->data, length + 1);
-    name->length = static_cast<std::int32_t>(length);
-  }
-  DragFinish(drop);
-  for (std::int32_t i = 0; i < names.count; ++i) *items.insertAt(items.count, 1) = names[i].data;
-  if (replaceTunesWithDrop(items) != 0) {
-    std::fputs("musicdisk: nothing to play in what was dropped\n", stderr);
-    return;
-  }
-  changeTune(startTunePosition(), 0.0f);
 }
 
 }  // namespace

@@ -323,3 +323,52 @@ TEST_F(MessageQueue, AtScaleTwoPointerAndMovesComeInWindowUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+// What SDL reports of one drop on `window`: a begin, one event per file, the end.
+void pushDrop(Uint32 window, const std::vector<const char*>& files) {
+  SDL_Event e{};
+  e.drop.windowID = window;
+  e.type = SDL_DROPBEGIN;
+  SDL_PushEvent(&e);
+  for (const char* file : files) {
+    e.type = SDL_DROPFILE;
+    e.drop.file = SDL_strdup(file);
+    SDL_PushEvent(&e);
+  }
+  e.type = SDL_DROPCOMPLETE;
+  e.drop.file = nullptr;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(MessageQueue, ADropIsOneDropFilesMessageForAWindowThatAcceptsFiles) {
+  HWND w = makeShown();
+  const Uint32 id = SDL_GetWindowID(sdlWindowOf(w));
+  pushDrop(id, {"/music/a.mod"});
+  MSG msg{};
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) << "a window that does not accept files hears nothing";
+
+  DragAcceptFiles(w, TRUE);
+  pushDrop(id, {"/music/a.mod", "/tunes/with blank/b.xm"});
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.hwnd, w);
+  ASSERT_EQ(msg.message, WM_DROPFILES);
+  HDROP drop = reinterpret_cast<HDROP>(msg.wParam);
+  EXPECT_EQ(DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0), 2u);
+  char name[64];
+  EXPECT_EQ(DragQueryFileA(drop, 1, nullptr, 0), 22u);
+  EXPECT_EQ(DragQueryFileA(drop, 1, name, 22), 22u) << "too small: only the length";
+  EXPECT_EQ(DragQueryFileA(drop, 1, name, sizeof name), 22u);
+  EXPECT_STREQ(name, "/tunes/with blank/b.xm");
+  EXPECT_EQ(DragQueryFileA(drop, 2, name, sizeof name), 0u);
+  DragFinish(drop);
+  EXPECT_FALSE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+
+  // A drop still queued when its window goes is freed with it (LeakSanitizer would tell).
+  pushDrop(id, {"/music/c.it"});
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE));
+  DestroyWindow(w);
+}
+
+}  // namespace
