@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/cg_print.h"
 #include "platform/desktop_scale.h"
 #include "platform/win32.h"
 
@@ -13,17 +14,6 @@
 #ifndef MUSICDISK_COPYRIGHT
 #define MUSICDISK_COPYRIGHT "Copyright (C) the musicdisk authors"
 #endif
-
-void printName(std::FILE* out, const char* name) {
-  std::fputc('\'', out);
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-    if (*p < 0x20 || *p == 0x7f)
-      std::fprintf(out, "\\x%02x", *p);
-    else
-      std::fputc(*p, out);
-  }
-  std::fputc('\'', out);
-}
 
 namespace {
 
@@ -55,7 +45,7 @@ std::int32_t checkSource(const char* name) {
   }
   if (!reason) return 0;
   std::fputs("musicdisk: cannot read ", stderr);
-  printName(stderr, name);
+  printQuotedName(stderr, name);
   std::fprintf(stderr, ": %s\n", reason);
   return -1;
 }
@@ -106,14 +96,14 @@ std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& l
     std::fprintf(stderr, "musicdisk: --scale takes a whole number from 1 to %d", desktopScaleMax);
     if (line.badScale[0]) {
       std::fputs(", not ", stderr);
-      printName(stderr, line.badScale);
+      printQuotedName(stderr, line.badScale);
     }
     std::fputs(" (musicdisk --help lists the options)\n", stderr);
     return 2;
   }
   if (line.unknownOption) {
     std::fputs("musicdisk: unknown option ", stderr);
-    printName(stderr, line.unknownOption);
+    printQuotedName(stderr, line.unknownOption);
     std::fputs(" (musicdisk --help lists the options)\n", stderr);
     return 2;
   }

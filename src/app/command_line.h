@@ -33,6 +33,3 @@ std::int32_t takeCommandLine(int argc, const char* const* argv, CGCommandLine& l
 
 void printUsage(std::FILE* out);
 
-// A name as it can stand in one line of a terminal, in quotes: control bytes
-// become \xNN, so that no name can break the line or steer the terminal.
-void printName(std::FILE* out, const char* name);

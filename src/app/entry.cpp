@@ -7,6 +7,7 @@
 #include "app/desktop_controls.h"
 #include "app/frame_counter.h"
 #include "app/windows.h"
+#include "core/cg_print.h"
 #include "fx/fx.h"
 #include "gfx/clock.h"
 #include "gfx/fonts.h"
@@ -104,7 +105,7 @@ std::int32_t startMusicDisk(const CGCommandLine& commandLine, CGClock*& clock) {
   std::int32_t scanned = scanTuneSources(commandLine.sources, &brokenFolder);
   if (scanned == scanListingBrokeOff) {
     std::fputs("musicdisk: cannot list all of ", stderr);
-    printName(stderr, brokenFolder.data);
+    printQuotedName(stderr, brokenFolder.data);
     std::fprintf(stderr, "; tunes in the playlist: %d\n", playlistCount());
   } else if (scanned == -4) {
     std::fprintf(stderr, "musicdisk: not enough memory for a playlist of %d tunes\n", tunes.count);

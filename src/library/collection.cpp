@@ -116,9 +116,13 @@ void addPlaylist(const CGString& path, std::int32_t depth);
 void addFile(const CGString& path, CGSourceRule rule, std::int32_t depth) {
   CGString name = fileNameOf(path);
   switch (tuneFileKind(name.data, name.length)) {
-    case CGTuneFileKind::archive:
+    case CGTuneFileKind::archive: {
+      std::int32_t before = tunes.count;
       addArchive(path);
+      // Named, an archive the user expects to hear from says why it is not.
+      if (rule == CGSourceRule::named && tunes.count == before) reportSkipped("no tunes to play in", path);
       return;
+    }
     case CGTuneFileKind::packedTune:
       addPackedTune(path);
       return;

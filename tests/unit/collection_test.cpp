@@ -72,7 +72,7 @@ struct Collection : ::testing::Test {
         " && zip -q pack.zip one.mod info.txt Two_-_Second.xm && rm one.mod info.txt Two_-_Second.xm");
     file("mods/broken.zip", "PK\x03\x04 not a zip");
     run("printf gz > mods/gz_tune.mod && gzip mods/gz_tune.mod");
-    file("lists/fav.m3u", "#EXTM3U\r\n../mods/quickie.xm\r\nmissing.mod\n\n# a comment\nhttp://example.org/a.mod\n");
+    file("lists/fav.m3u", "#EXTM3U\r\n../mods/quickie.xm\r\nmissing.mod\n\n# a comment\nhttp://example.org/a.mod\n../mods/broken.zip\n");
   }
 };
 
@@ -115,11 +115,13 @@ TEST_F(Collection, TreeGivesThePlaylistAndLinesAUserExpects) {
                                              "gz tune", "one", "quickie", "quickie"}));
   EXPECT_EQ(playlist[startTunePosition()]->scanIndex, 9);
 
-  // One line for each thing passed over that the user may miss; the reached-again folder says nothing.
+  // One line for each thing passed over that the user may miss; the reached-again folder and the
+  // walk's own broken zip say nothing, the one the playlist names does.
   EXPECT_EQ(errors,
             "musicdisk: cannot read the folder 'mods/locked/', skipped\n"
             "musicdisk: missing from the playlist: 'lists/missing.mod', skipped\n"
-            "musicdisk: cannot play addresses in playlists: 'http://example.org/a.mod', skipped\n");
+            "musicdisk: cannot play addresses in playlists: 'http://example.org/a.mod', skipped\n"
+            "musicdisk: no tunes to play in 'lists/../mods/broken.zip', skipped\n");
 }
 
 TEST_F(Collection, DeepTreesEndAtTheDepthLimit) {
