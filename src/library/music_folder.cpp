@@ -62,13 +62,6 @@ void parseTuneName(CGTune& tune) {
   tune.title.replaceAll(underscore, blank);
 }
 
-CGString tuneLineText(const CGTune& tune) {
-  if (tune.artist.length == 0) return CGString(tune.title);
-  CGString line(tune.artist);
-  line.append(CGString::view(" - ")).append(tune.title);
-  return line;
-}
-
 void sortPlaylist() {
   std::int32_t count = tunes.count;
   if (count < 2 || !playlist) return;
@@ -215,6 +208,10 @@ CGString playlistBoxText(const CGTune& tune) {
 }
 
 void displayLine(const CGTune& tune, CGString& line) {
+  if (tune.artist.length == 0) {
+    line.assign(tune.title).toLower();
+    return;
+  }
   line.assign(tune.artist);
   line.append(CGString::view(" - ")).append(tune.title).toLower();
 }

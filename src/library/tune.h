@@ -61,16 +61,14 @@ std::int32_t replaceTunesWithDrop(const CGArray<const char*>& items);
 // box over the window's drag area.
 CGString playlistBoxText(const CGTune& tune);
 // The text a playlist line and the title line show: "artist - title" in
-// small letters, as the bitmap fonts draw them. The record keeps its names
+// small letters, as the bitmap fonts draw them, or the title alone for a
+// tune without an artist. The record keeps its names
 // as read; `line` is made over.
 void displayLine(const CGTune& tune, CGString& line);
 // Artist and title from the tune's file name (an archive member's own name):
 // split at the first "_-_", underscores read as blanks; a name without it is
 // all title. The tune extension or Amiga prefix is dropped.
 void parseTuneName(CGTune& tune);
-// What the playlist and title lines show of a tune, before the drawing
-// lower-cases it: "artist - title", or the title alone when there is no artist.
-CGString tuneLineText(const CGTune& tune);
 void sortPlaylist();
 
 // Tunes in the playlist: 0 whenever the scan built none.

@@ -36,6 +36,9 @@ int readSoundFile(const char* path, std::uint64_t offset, std::uint32_t length,
   if (length != 0 && length < want) want = length;
   std::uint64_t claimed = st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   std::uint64_t guess = claimed > offset ? claimed - offset : 0;
+  // Known too large already: refused without reading, so that a folder of
+  // junk tried tune after tune never reads 64 MiB a turn.
+  if (length == 0 && guess > soundFileCap) return BASS_ERROR_FILEFORM;
   try {
     data.resize(static_cast<size_t>(guess < want ? guess + 1 : want));
   } catch (const std::bad_alloc&) {

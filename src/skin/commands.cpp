@@ -16,7 +16,7 @@ namespace {
 void changeTune(std::int32_t p, float listOffset) {
   currentTune = p;
   const CGTune& tune = *playlist[p];
-  player->playTune(tune.path);
+  player->playTune(tune.path, tune.memberIndex);
   uiState.commentPos = 0.0f;
   uiState.commentWidth = commentFont ? static_cast<float>(textWidth(commentOf(tune).data, commentFont)) : 0.0f;
   uiState.listOffset = listOffset;
@@ -65,6 +65,10 @@ void moveBy(std::int32_t n) {
 void moveTo(std::int32_t p) {
   if (p < 0 || p >= playlistCount()) return;
   changeTune(p, 12.0f * static_cast<float>(p - currentTune));
+}
+
+void startNewPlaylist() {
+  if (playlistCount() > 0) changeTune(startTunePosition(), 0.0f);
 }
 
 void moveFar(std::int32_t p) {

@@ -44,6 +44,10 @@ void setVolume(std::int32_t level);
 // filled to the pointer; always redraws, as a drag does.
 void setVolumeFromBar(std::int32_t x);
 
+// A new playlist has taken the old one's place (a drop): its start position
+// plays with the list at rest, the comment and effect following as on a move.
+void startNewPlaylist();
+
 // Asks the program to end once the messages before it are handled.
 void quit();
 

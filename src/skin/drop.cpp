@@ -7,7 +7,7 @@
 #include "core/cg_array.h"
 #include "core/cg_string.h"
 #include "library/tune.h"
-#include "skin/main_window.h"
+#include "skin/commands.h"
 
 void takeDrop(HDROP drop) {
   const UINT count = DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0);
@@ -27,5 +27,5 @@ void takeDrop(HDROP drop) {
     std::fputs("musicdisk: nothing to play in what was dropped\n", stderr);
     return;
   }
-  changeTune(startTunePosition(), 0.0f);
+  command::startNewPlaylist();
 }

@@ -88,25 +88,27 @@ TEST_F(Collection, TreeGivesThePlaylistAndLinesAUserExpects) {
   struct Row {
     const char* path;
     const char* member;
-    const char* line;
+    const char* line;  // as drawn
   } expected[] = {
       // Scan order: each folder's files as listed, then its folders; then the playlist's entries.
       {"mods/axelf.mod", "", "axelf"},
       {"mods/gz_tune.mod.gz", "gz_tune.mod", "gz tune"},
       {"mods/pack.zip", "one.mod", "one"},
-      {"mods/pack.zip", "Two_-_Second.xm", "Two - Second"},
+      {"mods/pack.zip", "Two_-_Second.xm", "two - second"},
       {"mods/quickie.xm", "", "quickie"},
-      {"mods/misc/a-ha_-_Take_On_Me.mod", "", "a-ha - Take On Me"},
-      {"mods/misc/SHOUT.MOD", "", "SHOUT"},
+      {"mods/misc/a-ha_-_Take_On_Me.mod", "", "a-ha - take on me"},
+      {"mods/misc/SHOUT.MOD", "", "shout"},
       {"mods/misc/deep/mod.deep", "", "deep"},
-      {"mods/misc/skaven-again/Skaven_-_Beyond_Music.xm", "", "Skaven - Beyond Music"},
+      {"mods/misc/skaven-again/Skaven_-_Beyond_Music.xm", "", "skaven - beyond music"},
       {"lists/../mods/quickie.xm", "", "quickie"},
   };
   ASSERT_EQ(tunes.count, static_cast<int>(std::size(expected)));
   for (int i = 0; i < tunes.count; ++i) {
     EXPECT_EQ(str(tunes[i].path), expected[i].path) << i;
     EXPECT_EQ(str(tunes[i].member), expected[i].member) << i;
-    EXPECT_EQ(str(tuneLineText(tunes[i])), expected[i].line) << i;
+    CGString line;
+    displayLine(tunes[i], line);
+    EXPECT_EQ(str(line), expected[i].line) << i;
   }
   // The playlist sorts by title, bytes as they are; the playlist named last plays first.
   std::vector<std::string> order;

@@ -389,7 +389,9 @@ TEST(DisplayLine, IsArtistAndTitleInSmallLettersLeavingTheRecord) {
     const char* line;
   } cases[] = {
       {"Some Band", "Night Drive", "some band - night drive"},
-      {"", "Title", " - title"},
+      // A plain name has no artist, and no lone separator.
+      {"", "Title", "title"},
+      {"", "", ""},
       {"Caf\xC3\xA9", "Ol\xC3\xA9 \xD0\x94\xD0\xBE\xD0\xBC", "caf\xE3\xA9 - ol\xE3\xA9 \xF0\x94\xF0\xBE\xF0\xBC"},
       {"\xC0\xD7\xDE\xDF", "x", "\xE0\xD7\xFE\xDF - x"},
   };
