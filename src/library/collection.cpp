@@ -86,9 +86,10 @@ std::int32_t walkFolder(const CGString& folder, std::int32_t depth) {
       path.append(CGString::view(name));
       DWORD attributes = found.dwFileAttributes;
       if (attributes == FILE_ATTRIBUTE_REPARSE_POINT) attributes = GetFileAttributesA(path.data);
+      // Only folders and files: a FIFO or device is never opened, a dangling link never listed.
       if (attributes == FILE_ATTRIBUTE_DIRECTORY)
         subFolders.insertAt(subFolders.count, 1)->assign(path.append(CGString::view("/")));
-      else if (attributes != INVALID_FILE_ATTRIBUTES)
+      else if (attributes == FILE_ATTRIBUTE_NORMAL)
         addFile(path, CGSourceRule::dropped, depth + 1);
     }
     if (!FindNextFileA(find, &found)) {

@@ -131,7 +131,10 @@ bool addSources(const CGArray<const char*>& sources, CGSourceRule rule, CGString
     std::int32_t before = tunes.count;
     bool folder = GetFileAttributesA(sources[i]) == FILE_ATTRIBUTE_DIRECTORY;
     if (addTuneSource(path, rule) != 0) {
-      if (!broken && brokenFolder) *brokenFolder = CGString::fromText(path.length, path.data);
+      if (!broken && brokenFolder) {
+        *brokenFolder = CGString::fromText(path.length, path.data);
+        if (path.length == 0 || path.data[path.length - 1] != '/') brokenFolder->append(CGString::view("/"));
+      }
       broken = true;
     }
     if (!folder && firstNamedTune < 0 && tunes.count > before) firstNamedTune = before;

@@ -185,16 +185,19 @@ HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found) {
     }
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     if (!wildcardMatch(filePattern, entry->d_name)) continue;
-    DWORD attributes = entry->d_type == DT_DIR ? FILE_ATTRIBUTE_DIRECTORY
+    DWORD attributes = entry->d_type == DT_DIR   ? FILE_ATTRIBUTE_DIRECTORY
                        : entry->d_type == DT_LNK ? FILE_ATTRIBUTE_REPARSE_POINT
-                                                 : FILE_ATTRIBUTE_NORMAL;
+                       : entry->d_type == DT_REG ? FILE_ATTRIBUTE_NORMAL
+                                                 : FILE_ATTRIBUTE_DEVICE;
     if (entry->d_type == DT_UNKNOWN) {
       struct stat st;
       std::string full = folder + "/" + entry->d_name;
+      attributes = FILE_ATTRIBUTE_NORMAL;
       if (lstat(full.c_str(), &st) == 0)
-        attributes = S_ISDIR(st.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+        attributes = S_ISDIR(st.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
                      : S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT
-                                           : FILE_ATTRIBUTE_NORMAL;
+                     : S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_NORMAL
+                                           : FILE_ATTRIBUTE_DEVICE;
     }
     entries.emplace_back(entry->d_name, attributes);
   }
@@ -293,6 +296,49 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD creation,
     return INVALID_HANDLE_VALUE;
   }
   return new FileHandle{descriptor};
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void*) {
+  if (read) *read = 0;
+  if (!file || file == INVALID_HANDLE_VALUE || !buffer) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  for (;;) {
+    ssize_t n = ::read(static_cast<FileHandle*>(file)->descriptor, buffer, toRead);
+    if (n >= 0) {
+      if (read) *read = static_cast<DWORD>(n);
+      return TRUE;
+    }
+    if (errno != EINTR) break;
+  }
+  SetLastError(errorFromNative(errno));
+  return FALSE;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
+  struct stat st;
+  if (!file || file == INVALID_HANDLE_VALUE || !information) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (fstat(static_cast<FileHandle*>(file)->descriptor, &st) != 0) {
+    SetLastError(errorFromNative(errno));
+    return FALSE;
+  }
+  auto device = static_cast<std::uint64_t>(st.st_dev);
+  auto inode = static_cast<std::uint64_t>(st.st_ino);
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  information->dwFileAttributes = S_ISDIR(st.st_mode)   ? FILE_ATTRIBUTE_DIRECTORY
+                                  : S_ISREG(st.st_mode) ? FILE_ATTRIBUTE_NORMAL
+                                                        : FILE_ATTRIBUTE_DEVICE;
+  // Device numbers are 64 bits here; folded, two volumes collide only by chance.
+  information->dwVolumeSerialNumber = static_cast<DWORD>(device ^ (device >> 32));
+  information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+  information->nFileSizeLow = static_cast<DWORD>(size);
+  information->nFileIndexHigh = static_cast<DWORD>(inode >> 32);
+  information->nFileIndexLow = static_cast<DWORD>(inode);
+  return TRUE;
 }
 
 BOOL CloseHandle(HANDLE object) {

@@ -74,9 +74,9 @@ void Sleep(DWORD milliseconds);
 
 // Folder listing: "dir/*.*" and "dir/*" list every entry; "." and ".." come
 // first, then the names in a stable order (see kernel_posix.cpp). A folder
-// reads FILE_ATTRIBUTE_DIRECTORY, a symbolic link FILE_ATTRIBUTE_REPARSE_POINT
-// (whatever it points at: GetFileAttributesA tells), anything else
-// FILE_ATTRIBUTE_NORMAL.
+// reads FILE_ATTRIBUTE_DIRECTORY, a file FILE_ATTRIBUTE_NORMAL, a symbolic
+// link FILE_ATTRIBUTE_REPARSE_POINT (whatever it points at:
+// GetFileAttributesA tells), anything else FILE_ATTRIBUTE_DEVICE.
 HANDLE FindFirstFileA(const char* pattern, WIN32_FIND_DATAA* found);
 BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* found);
 BOOL FindClose(HANDLE find);
@@ -109,14 +109,11 @@ DWORD FormatMessageA(DWORD flags, const void* source, DWORD messageId, DWORD lan
 // or 0 when it cannot be told or does not fit in `size` bytes with its end.
 DWORD GetModuleFileNameA(HINSTANCE module, char* fileName, DWORD size);
 
-// Files (file_posix.cpp): opened for reading only (GENERIC_READ,
-// OPEN_EXISTING), never blocking: a FIFO or device opens but reads fail.
-// A folder opens only with FILE_FLAG_BACKUP_SEMANTICS, to ask who it is:
-// the volume and file index name a file or folder however it was reached.
-#define GENERIC_READ 0x80000000u
-#define FILE_SHARE_READ 0x1u
-#define OPEN_EXISTING 3u
-#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+// Reads up to `toRead` bytes of a file opened with CreateFileA; TRUE with
+// *read 0 at the end. A FIFO or device opened without waiting fails here.
+BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
+// Who a file or folder is: the volume and file index name it however it was
+// reached (a link, another path), so a walk can tell a folder it has seen.
 struct BY_HANDLE_FILE_INFORMATION {
   DWORD dwFileAttributes;
   DWORD dwVolumeSerialNumber;
@@ -125,11 +122,7 @@ struct BY_HANDLE_FILE_INFORMATION {
   DWORD nFileIndexHigh;
   DWORD nFileIndexLow;
 };
-HANDLE CreateFileA(const char* path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD flags,
-                   HANDLE templateFile);
-BOOL ReadFile(HANDLE file, void* buffer, DWORD toRead, DWORD* read, void* overlapped);
 BOOL GetFileInformationByHandle(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
-BOOL CloseHandle(HANDLE object);
 
 // ---- Windows, messages and GDI (window_sdl*.cpp, gdi.cpp) ----
 
