@@ -9,22 +9,6 @@
 
 namespace {
 
-// The glass mask's pass: the stencil counts where the texture's alpha passes 127; no colour, no depth.
-void maskStates(IDirect3DDevice9* device) {
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHAREF, 127);
-  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-}
-
 int mul(int a, int b) { return static_cast<int>(std::lround(a * b / 255.0)); }
 int sat(double v) { return v >= 255.0 ? 255 : static_cast<int>(std::lround(v)); }
 
