@@ -9,9 +9,21 @@
 
 namespace {
 
+// A ".." between slashes, not "..." or "a..b", which are plain names.
+bool climbs(const char* path) {
+  for (const char* p = path; *p;) {
+    const char* end = std::strchr(p, '/');
+    std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    if (n == 2 && p[0] == '.' && p[1] == '.') return true;
+    if (!end) return false;
+    p = end + 1;
+  }
+  return false;
+}
+
 void check(void* context, const char* path, std::int32_t index) {
   auto* seen = static_cast<std::int32_t*>(context);
-  if (!path || path[0] == '/' || index < 0 || std::strstr(path, "../") || std::strcmp(path, "..") == 0) std::abort();
+  if (!path || path[0] == '/' || index < 0 || climbs(path)) std::abort();
   ++*seen;
 }
 
