@@ -15,32 +15,14 @@
 
 #include "library/tune.h"
 #include "platform/testing.h"
+#include "scan_folder_fixture.h"
 
 namespace {
 
-std::string str(const CGString& s) { return std::string(s.data, static_cast<size_t>(s.length)); }
-
-struct Collection : ::testing::Test {
-  char oldDir[PATH_MAX];
-  std::string dir;
-
-  void SetUp() override {
-    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-    char pattern[] = "/tmp/musicdisk-collection-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    reset();
-  }
+struct Collection : ScanFolderTest {
   void TearDown() override {
-    reset();
     testingDenyListingOf(nullptr);
-    ASSERT_EQ(chdir(oldDir), 0);
-    ASSERT_EQ(std::system(("chmod -R u+rwx '" + dir + "'; rm -rf '" + dir + "'").c_str()), 0);
-  }
-  static void reset() {
-    tunes.clear();
-    freePlaylist();
+    ScanFolderTest::TearDown();
   }
   static void file(const std::string& path, const std::string& bytes = "x") {
     std::ofstream(path, std::ios::binary) << bytes;

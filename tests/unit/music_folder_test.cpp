@@ -22,6 +22,7 @@
 #include "library/tune.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
+#include "scan_folder_fixture.h"
 
 // Stands in for the C library's readdir in this test program: while
 // failReaddirAfter >= 0, a listing fails with EIO once that many names (other
@@ -43,33 +44,11 @@ extern "C" struct dirent* readdir(DIR* dir) {
 
 namespace {
 
-std::string str(const CGString& s) { return std::string(s.data, static_cast<size_t>(s.length)); }
-
-// Runs each test in a fresh working folder, since the scan reads ./music.
-struct MusicFolder : ::testing::Test {
-  char oldDir[PATH_MAX];
-  std::string dir;
-
-  void SetUp() override {
-    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-    char pattern[] = "/tmp/musicdisk-scan-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
-    reset();
-  }
+struct MusicFolder : ScanFolderTest {
   void TearDown() override {
-    reset();
     testingFailListingAfter(-1);
     failReaddirAfter = -1;
-    ASSERT_EQ(chdir(oldDir), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-  static void reset() {
-    tunes.clear();
-    freePlaylist();
-    currentTune = firstTunePosition;
+    ScanFolderTest::TearDown();
   }
   static void touch(const std::string& name) {
     int fd = open(("music/" + name).c_str(), O_CREAT | O_WRONLY, 0644);

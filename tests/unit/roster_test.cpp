@@ -15,25 +15,17 @@
 #include "library/roster.h"
 #include "library/text_data.h"
 #include "library/tune.h"
+#include "scan_folder_fixture.h"
 
 namespace {
-
-std::string str(const CGString& s) { return std::string(s.data, static_cast<size_t>(s.length)); }
 
 const std::string placeholderTail = " did not provide any scroller";
 
 // Scans a folder holding the roster's thirty file names, so the listing order
 // and the playlist come from the real scan rather than from a copy of its rules.
-struct RosterFolder : ::testing::Test {
-  char oldDir[PATH_MAX];
-  std::string dir;
-
+struct RosterFolder : ScanFolderTest {
   void SetUp() override {
-    ASSERT_NE(getcwd(oldDir, sizeof oldDir), nullptr);
-    char pattern[] = "/tmp/musicdisk-roster-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-    ASSERT_EQ(chdir(dir.c_str()), 0);
+    ScanFolderTest::SetUp();
     ASSERT_EQ(mkdir("music", 0755), 0);
     // Created in reverse so the listing cannot just echo creation order.
     for (int k = rosterTuneCount - 1; k >= 0; --k) {
@@ -41,18 +33,6 @@ struct RosterFolder : ::testing::Test {
       ASSERT_GE(fd, 0) << rosterTunes[k].fileName;
       close(fd);
     }
-    reset();
-  }
-  void TearDown() override {
-    reset();
-    ASSERT_EQ(chdir(oldDir), 0);
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(system(cmd.c_str()), 0);
-  }
-  static void reset() {
-    tunes.clear();
-    freePlaylist();
-    currentTune = firstTunePosition;
   }
 };
 
