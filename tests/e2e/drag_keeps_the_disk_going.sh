@@ -12,7 +12,7 @@ start_display
 
 # The frame counter's reports so far, and the frames of the last one.
 reports() { grep -c '^musicdisk: frames ' "$WORK/disk.err" || true; }
-frames() { grep -o '^musicdisk: frames [0-9]*' "$WORK/disk.err" | tail -n 1 | grep -o '[0-9]*$'; }
+frames() { { grep -o '^musicdisk: frames [0-9]*' "$WORK/disk.err" || echo 0; } | tail -n 1 | grep -o '[0-9]*$'; }
 # The bus answers a Get within a second.
 answers() {
   dbus-send --session --print-reply --reply-timeout=1000 --dest=org.mpris.MediaPlayer2.musicdisk \
@@ -25,6 +25,8 @@ answers() {
 hold_and_drag() {
   local x0 y0 x1 y1 seen drawn
   wait_until answers 10 || fail "no bus answer before the press ($1)"
+  # The counter's first report comes a second after start-up; the count is taken from one.
+  wait_until '[ "$(reports)" -ge 1 ]' 10 || fail "no frames before the press ($1)"
   read -r x0 y0 < <(window_position)
   xdotool mousemove $((x0 + 100)) $((y0 + 140)) mousedown 1
   seen=$(reports)
