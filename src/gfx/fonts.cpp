@@ -34,6 +34,18 @@ void setPlaylistGlyphs(CGFont* font) {
   setGlyphs(font, playlistGlyphRects, playlistGlyphCount);
 }
 
+void markBlankGlyphs(CGFont* font, const std::uint8_t* texels, int width, int height) {
+  for (CGGlyph& g : font->glyphs) {
+    const int x0 = static_cast<int>(g.x), y0 = static_cast<int>(g.y), w = static_cast<int>(g.width);
+    g.blank = width > 0 && height > 0;
+    for (int y = y0 - 1; g.blank && y <= y0 + font->glyphHeight; ++y)
+      for (int x = x0 - 1; g.blank && x <= x0 + w; ++x) {
+        const int row = ((y % height) + height) % height, column = ((x % width) + width) % width;
+        g.blank = texels[(static_cast<std::size_t>(row) * width + column) * 4 + 3] == 0;
+      }
+  }
+}
+
 void setCommentGlyphs(CGFont* font) {
   font->glyphHeight = commentGlyphHeight;
   setGlyphs(font, commentGlyphRects, commentGlyphCount);

@@ -10,6 +10,7 @@ struct CGGlyph {
   float x;      // left edge in the atlas
   float y;      // top edge, rows in the atlas's stored order
   float width;  // also the pen advance
+  bool blank;   // no texel a 3D drawer may sample for it is visible (see markBlankGlyphs)
 };
 
 struct CGFont {
@@ -31,6 +32,11 @@ void setCommentGlyphs(CGFont* font);
 inline const CGGlyph& glyphOf(const CGFont* font, char ch) {
   return font->glyphs[static_cast<unsigned char>(ch)];
 }
+
+// Marks the glyphs whose cells, and the texel around each cell that sampling
+// may reach, have alpha 0 in the atlas's texels (BGRA, rows as stored;
+// columns wrap as the texture does).
+void markBlankGlyphs(CGFont* font, const std::uint8_t* texels, int width, int height);
 
 // Width in pixels of a NUL-terminated text: each glyph's width, truncated, summed.
 std::int32_t textWidth(const char* text, const CGFont* font);

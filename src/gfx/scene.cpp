@@ -158,6 +158,7 @@ std::int32_t fontStep(CGFont*& font, int artwork, void (*setGlyphs)(CGFont*)) {
   font->atlasHeight = height;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   std::int32_t result = 0;
+  setGlyphs(font);
   if (!gdiMode) {
     if (playlist) {
       playlistFontTexels(pixels, count);
@@ -166,11 +167,11 @@ std::int32_t fontStep(CGFont*& font, int artwork, void (*setGlyphs)(CGFont*)) {
       commentFontTexels(pixels, count);
       result = replaceTexture(commentFontTexture, pixels, width, height);
     }
+    markBlankGlyphs(font, pixels, width, height);
   } else if (playlist) {
     result = makeSurfacePair(playlistFontDC, playlistFontBitmap, pixels, width, height);
   }
   std::free(pixels);
-  setGlyphs(font);
   return result;
 }
 

@@ -78,9 +78,10 @@ CGLineCursor drawTextLine(const char* text, std::int32_t start, std::int32_t end
   lineStates(colour);
   float adv = 0.0f;
   std::int32_t alpha = static_cast<std::int32_t>(colour >> 24);
-  // Once the fade has taken the alpha to 0 the glyphs change no pixel; their
-  // depth, 0.5 as every line's, lets all later text pass as before, and no
-  // later draw of the frame tests depth. They are measured, not drawn.
+  // Once the fade has taken the alpha to 0 the glyphs change no pixel, nor
+  // does a blank glyph (a space) ever; their depth, 0.5 as every line's, lets
+  // all later text pass as before, and no later draw of the frame tests
+  // depth. They are measured, not drawn.
   bool fadedOut = false;
 
   // Characters that came back into view on the left when the origin moved right.
@@ -117,7 +118,7 @@ CGLineCursor drawTextLine(const char* text, std::int32_t start, std::int32_t end
                                     {left + g.width, y, 0.5f, 0.5f, u1, v0},
                                     {left + g.width, y + glyphH, 0.5f, 0.5f, u1, v1},
                                     {left, y + glyphH, 0.5f, 0.5f, u0, v1}};
-    if (!fadedOut) device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(CGScreenVertex));
+    if (!fadedOut && !g.blank) device->DrawPrimitiveUP(D3DPT_TRIANGLEFAN, 2, quad, sizeof(CGScreenVertex));
     adv = adv + g.width;
     if (adv > static_cast<float>(fadeLimit) && !fadedOut) {
       alpha = alpha + fadeLimit - static_cast<std::int32_t>(adv);

@@ -38,6 +38,39 @@ TEST(Fonts, TextWidthSumsTruncatedGlyphWidths) {
   delete comment;
 }
 
+// A glyph is blank when neither its cell nor the texel around it, which
+// sampling may reach, shows: one visible texel on a 12 x 6 atlas, glyphs
+// 2 high at (4, 2) and 3 wide unless said otherwise.
+TEST(Fonts, AGlyphIsBlankOnlyWhenNoTexelItMaySampleShows) {
+  struct Case {
+    const char* what;
+    int visibleX, visibleY;  // -1: none
+    float glyphX;
+    bool blank;
+  } cases[] = {
+      {"an empty atlas", -1, -1, 4, true},
+      {"a texel in the cell", 5, 3, 4, false},
+      {"the texel left of the cell", 3, 2, 4, false},
+      {"the texel right of the cell", 7, 3, 4, false},
+      {"the texel above the cell", 5, 1, 4, false},
+      {"the texel below the cell", 5, 4, 4, false},
+      {"two texels left of the cell", 2, 2, 4, true},
+      {"two texels below the cell", 5, 5, 4, true},
+      {"the last column, left of a cell in the first", 11, 2, 0, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint8_t> texels(12 * 6 * 4, 0xFF);
+    for (std::size_t i = 3; i < texels.size(); i += 4) texels[i] = 0;
+    if (c.visibleX >= 0) texels[(static_cast<std::size_t>(c.visibleY) * 12 + c.visibleX) * 4 + 3] = 1;
+    CGFont* font = newFont();
+    font->glyphHeight = 2;
+    font->glyphs['g'] = CGGlyph{c.glyphX, 2, 3, false};
+    markBlankGlyphs(font, texels.data(), 12, 6);
+    EXPECT_EQ(glyphOf(font, 'g').blank, c.blank) << c.what;
+    delete font;
+  }
+}
+
 class GdiText : public ::testing::Test {
  protected:
   void SetUp() override {
