@@ -152,7 +152,7 @@ void Arranger::setUpSounds() {
     };
     auto drum = [&](const std::string& role, int volume, int pan) {
         Sound s = sound(role, "drum");
-        Sample smp = makeDrum(s, seed + std::hash<std::string>{}(role) % 9973);
+        Sample smp = makeDrum(s, seed + fnv1a(role) % 9973);
         return addInstrument(role, smp, s.get("vol", 1.0), volume, pan, 0);
     };
     bool used[256] = {};

@@ -3,8 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace compose {
+
+// FNV-1a, 64 bits: a name's hash that every standard library agrees on, for seeds.
+constexpr uint64_t fnv1a(std::string_view text) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : text) h = (h ^ uint8_t(c)) * 0x100000001b3ull;
+    return h;
+}
 
 class Rng {
 public:

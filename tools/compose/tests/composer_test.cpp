@@ -3,6 +3,7 @@
 // and patterns cut by part.
 #include "arrange.h"
 #include "harmony.h"
+#include "rng.h"
 #include "sheet.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,12 @@ TEST(Melody, AnticipationStealsFromTheNoteBeforeAndTheAnswerEndsItsOwnWay) {
     EXPECT_EQ(m.notes[5].row, 24);
     EXPECT_EQ(m.notes[5].degree, 3);
     EXPECT_EQ(m.notes[6].degree, 2);
+}
+
+TEST(Seeds, NamesHashAlikeEverywhere) {
+    EXPECT_EQ(fnv1a(""), 0xcbf29ce484222325ull);
+    EXPECT_EQ(fnv1a("a"), 0xaf63dc4c8601ec8cull);
+    EXPECT_EQ(fnv1a("foobar"), 0x85944171f73967e8ull);
 }
 
 TEST(Harmony, ClashesAreCountedOnTheBeatsTheyGrindOn) {
