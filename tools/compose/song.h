@@ -77,6 +77,11 @@ struct Song {
 // Row length in seconds at a given speed and tempo.
 inline double rowSeconds(int speed, int bpm) { return speed * 2.5 / bpm; }
 
+// The mean of a sample's loop, or of the whole sample when it has none, over its peak.
+double offCentre(const Sample& s);
+constexpr double offCentreMax = 0.02;
+
+// The writers refuse a sample further off centre than offCentreMax.
 std::vector<uint8_t> writeMod(const Song& song);
 std::vector<uint8_t> writeXm(const Song& song);
 inline std::vector<uint8_t> writeSong(const Song& song) {

@@ -32,6 +32,17 @@ void normalise(std::vector<double>& v, double peak) {
     for (double& x : v) x *= peak / m;
 }
 
+// Takes away the multiple of `shape` that leaves [from, to) of v with no
+// mean: a narrow pulse or a string's burst carries a direct current that no
+// one hears but that pushes the whole mix off centre. Scaled by the sound's
+// own envelope, it starts and ends where the sound does, so nothing clicks.
+void centre(std::vector<double>& v, const std::vector<double>& shape, size_t from, size_t to) {
+    double sum = 0, weight = 0;
+    for (size_t i = from; i < to; ++i) sum += v[i], weight += shape[i];
+    if (weight <= 0) return;
+    for (size_t i = 0; i < v.size(); ++i) v[i] -= sum / weight * shape[i];
+}
+
 // Frequency ratios for a chord sound over a power-of-two count of root
 // cycles, so the whole chord loops and still reads as its root's pitch.
 std::vector<int> chordRatios(const std::vector<int>& tones) {
@@ -234,18 +245,22 @@ Sample makeVoice(const Sound& s, double wantedRate, uint64_t seed, const std::ve
         normalise(v, 1.0);
         for (double& x : v) x = std::round(x * steps) / steps;
     }
-    shapeAmplitude(v, shape, l, pluck);
+    std::vector<double> envelope(v.size(), 1.0);
+    shapeAmplitude(envelope, shape, l, pluck);
+    const bool looped = !pluck || s.get("loop", 0) != 0;
+    if (!looped) {
+        // Fade the tail so the string ends without a click.
+        int fade = std::min(l.n, int(l.rate * 0.02));
+        for (int i = 0; i < fade; ++i) envelope[size_t(l.n - 1 - i)] *= double(i) / fade;
+    }
+    for (size_t i = 0; i < v.size(); ++i) v[i] *= envelope[i];
+    centre(v, envelope, looped ? size_t(l.head) : 0, v.size());
     normalise(v, 0.95);
 
     Sample out;
     for (double x : v) out.data.push_back(toSample(x));
     out.rate = l.rate;
-    if (pluck && s.get("loop", 0) == 0) {
-        // Fade the tail so the string ends without a click.
-        int fade = std::min(l.n, int(l.rate * 0.02));
-        for (int i = 0; i < fade; ++i)
-            out.data[size_t(l.n - 1 - i)] = int16_t(out.data[size_t(l.n - 1 - i)] * double(i) / fade);
-    } else {
+    if (looped) {
         out.loopStart = l.head;
         out.loopLength = l.loopLen;
     }
@@ -287,7 +302,7 @@ Sample makeDrum(const Sound& s, uint64_t seed) {
     }
     double seconds = std::min(1.6, decay * 5 + 0.02);
     int n = int(seconds * rate);
-    std::vector<double> v(static_cast<size_t>(n));
+    std::vector<double> v(static_cast<size_t>(n)), shape(static_cast<size_t>(n));
     double phase = 0, lp = 0, hpPrev = 0, bp = 0;
     const double metalFreqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
     double metalPhase[6] = {0, 0, 0, 0, 0, 0};
@@ -332,9 +347,11 @@ Sample makeDrum(const Sound& s, uint64_t seed) {
             double p2 = std::fmod(t * f2, 1.0);
             x = (0.6 * pulse(std::fmod(phase, 1.0), 0.5) + 0.4 * pulse(p2, 0.5)) * std::exp(-t / decay);
         }
-        double tail = (n - i) / (0.004 * rate);
-        v[size_t(i)] = x * std::min(1.0, tail);
+        double tail = std::min(1.0, (n - i) / (0.004 * rate));
+        v[size_t(i)] = x * tail;
+        shape[size_t(i)] = std::exp(-t / decay) * tail;
     }
+    centre(v, shape, 0, v.size());
     normalise(v, 0.97);
     Sample out;
     for (double x : v) out.data.push_back(toSample(x));

@@ -49,9 +49,26 @@ int8_t toByte(int16_t s) {
     return int8_t(std::clamp(v, -128, 127));
 }
 
+// A sample off centre carries direct current into every mix it plays in.
+void refuseOffCentre(const Song& song) {
+    for (const Instrument& ins : song.instruments)
+        if (std::fabs(offCentre(ins.sample)) > offCentreMax)
+            throw std::invalid_argument("sample " + ins.name + " is off centre");
+}
+
 }  // namespace
 
+double offCentre(const Sample& s) {
+    size_t from = s.loopLength ? size_t(s.loopStart) : 0;
+    size_t to = s.loopLength ? std::min(s.data.size(), size_t(s.loopStart + s.loopLength)) : s.data.size();
+    double peak = 0, sum = 0;
+    for (int16_t v : s.data) peak = std::max(peak, std::fabs(double(v)));
+    for (size_t i = from; i < to; ++i) sum += s.data[i];
+    return peak > 0 && to > from ? sum / double(to - from) / peak : 0;
+}
+
 std::vector<uint8_t> writeMod(const Song& song) {
+    refuseOffCentre(song);
     if (song.channels != 4) throw std::invalid_argument("MOD needs 4 channels");
     if (song.instruments.size() > 31) throw std::invalid_argument("MOD holds 31 samples");
     if (song.orders.empty() || song.orders.size() > 128) throw std::invalid_argument("order count");
@@ -134,6 +151,7 @@ std::vector<uint8_t> writeMod(const Song& song) {
 }
 
 std::vector<uint8_t> writeXm(const Song& song) {
+    refuseOffCentre(song);
     if (song.channels < 2 || song.channels > 32) throw std::invalid_argument("XM channel count");
     if (song.orders.empty() || song.orders.size() > 256) throw std::invalid_argument("order count");
     if (song.instruments.size() > 128) throw std::invalid_argument("XM holds 128 instruments");

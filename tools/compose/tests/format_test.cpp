@@ -210,6 +210,28 @@ TEST(Writers, ModRefusesACellItCannotKeep) {
     }
 }
 
+TEST(Writers, EverySampleIsCentredAndOneOffCentreIsRefused) {
+    struct Case { const char* role; const char* kind; const char* key; double value; };
+    const Case cases[] = {
+        {"lead", "pulse", "width", 0.05}, {"arp", "pulse", "width", 0.9}, {"lead", "pluck", "loop", 0},
+        {"lead", "pluck", "loop", 1},     {"kick", "drum", "drive", 6},   {"snare", "drum", "colour", 0.2},
+    };
+    for (const Case& c : cases) {
+        Sound sound;
+        sound.role = c.role;
+        sound.kind = c.kind;
+        sound.params[c.key] = c.value;
+        Sample smp = std::string(c.kind) == "drum" ? makeDrum(sound, 3) : makeVoice(sound, 8363, 3);
+        SCOPED_TRACE(std::string(c.role) + " " + c.kind);
+        EXPECT_LE(std::fabs(offCentre(smp)), offCentreMax / 4);
+        Song song = smallSong(Format::xm);
+        song.instruments[0].sample = smp;
+        EXPECT_NO_THROW(writeSong(song));
+        for (int16_t& x : song.instruments[0].sample.data) x = int16_t(std::clamp(x + 2000, -32768, 32767));
+        EXPECT_THROW(writeSong(song), std::invalid_argument);
+    }
+}
+
 // Frequency of a steady tone from its first and last upward zero crossings.
 double toneFrequency(openmpt::module& m, double skip, double seconds) {
     std::vector<float> buf(size_t((skip + seconds) * 44100));
