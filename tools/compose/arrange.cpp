@@ -18,7 +18,9 @@ Arranger::Arranger(const Sheet& s, Format f, const std::string& title) : sheet(s
     mod = f == Format::mod;
     song.channels = mod ? 4 : 8;
     if (mod) {
-        ch = {0, 0, 1, 2, 3, 3, 3, 3, 3};
+        // Players pan a MOD's channels left, right, right, left: the bass on
+        // the right, the lead on the left with the drums, the harmony beside the bass.
+        ch = {0, 0, 1, 3, 2, 2, 2, 2, 2};
     } else {
         ch = {0, 1, 2, 3, 4, 5, 6, 7, 5};
     }

@@ -460,7 +460,8 @@ void Arranger::writeDynamics() {
 }
 
 void Arranger::placeGlobal(int row, int fx, int param) {
-    static const int modOrder[4] = {3, 0, 1, 2};
+    // The harmony's channels first, the lead's last.
+    const int modOrder[4] = {ch.arp, ch.drums, ch.bass, ch.lead};
     static const int xmOrder[8] = {7, 6, 5, 4, 1, 0, 2, 3};
     const int* order = mod ? modOrder : xmOrder;
     auto freeCell = [&](const Cell& c) {
