@@ -118,6 +118,10 @@ Roles rolesOf(const std::vector<Note>& notes, int channels, const TuneMap* map) 
         const auto& p = pitches[size_t(c)];
         if (medianOf(p) >= high - 7 && p.size() > most) most = p.size(), r.lead = c;
     }
+    std::vector<int> unpitched(size_t(channels), 0);
+    for (const Note& n : notes) unpitched[size_t(n.channel)] += n.midi < 0;
+    for (int c = 0; c < channels; ++c)
+        if (pitches[size_t(c)].empty() && unpitched[size_t(c)] >= 16) r.drums.push_back(c);
     return r;
 }
 

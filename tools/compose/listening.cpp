@@ -104,8 +104,18 @@ void judgeLead(const Heard& h, Listening& l) {
     }
 }
 
-// The lead alone against the rest alone, each rendered on its own.
+// The lead alone against the rest alone, each rendered on its own; the drums
+// alone against the whole; how much of the sound lies in the low mids, where a mix muddies.
 void judgeMix(const std::vector<uint8_t>& bytes, const Heard& h, Listening& l) {
+    l.lowMidDb = bandShareDb(h.sound.mono, rate, 250, 500);
+    if (!h.roles.drums.empty()) {
+        std::vector<bool> notDrums(size_t(h.module.channels), true);
+        for (int c : h.roles.drums) notDrums[size_t(c)] = false;
+        Render drums = render(bytes, h.end + 1, notDrums);
+        l.drumsVsMixDb = gatedLoudness(kWeighted(drums.left, rate), kWeighted(drums.right, rate), rate) -
+                         gatedLoudness(h.kLeft, h.kRight, rate);
+        l.drumsKnown = true;
+    }
     if (h.roles.lead < 0) return;
     std::vector<bool> others(size_t(h.module.channels), true), leadOnly(size_t(h.module.channels), false);
     others[size_t(h.roles.lead)] = false;

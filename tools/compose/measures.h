@@ -121,10 +121,10 @@ struct Harmony {
 // drums are the samples with no steady pitch played at one or two notes, the
 // bass the busy pitched channel lowest on median, the lead the busiest of the
 // melodic channels (five pitches or more, not mostly arpeggios) whose median
-// is within a fifth of the highest.
+// is within a fifth of the highest, the drums the channels that play nothing pitched.
 struct Roles {
     int lead = -1, bass = -1;
-    std::vector<int> drums;  // channels carrying only drums in a tune described by its map
+    std::vector<int> drums;  // channels carrying only drums
     bool guessed = false;
 };
 Roles rolesOf(const std::vector<Note>& notes, int channels, const TuneMap* map);
@@ -178,6 +178,9 @@ std::vector<float> kWeighted(const std::vector<float>& x, int rate);
 // Gated loudness of K-weighted channels (400 ms blocks, -70 LUFS and relative -10 LU
 // gates), in LUFS; -200 when silent.
 double gatedLoudness(const std::vector<float>& kLeft, const std::vector<float>& kRight, int rate);
+
+// The power between `lo` and `hi` Hz against all between 50 Hz and 10 kHz, in dB.
+double bandShareDb(const std::vector<float>& mono, int rate, double lo, double hi);
 
 // Mean power of K-weighted channels between two times, in dB.
 double powerDb(const std::vector<float>& kLeft, const std::vector<float>& kRight, int rate, double from, double to);

@@ -29,6 +29,7 @@ constexpr double ringMax = 1.1;  // "about a second"
 constexpr double leadUnderMax = 7;
 constexpr double hookLiftMin = 1.5, dropMax = 8;
 constexpr double dcMax = 0.02, offCentreMax = 0.02;
+constexpr double lowMidOverMax = 1, drumsOffMax = 1;  // dB against the real modules' medians
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -250,9 +251,9 @@ namespace {
 double share(int part, int whole) { return whole > 0 ? double(part) / whole : 0; }
 
 void printListening(const std::vector<TuneFigures>& set, FILE* out) {
-    std::fprintf(out, "%-24s %5s %6s %6s %5s %5s %3s %4s %4s %4s %6s %5s %5s %5s %6s %6s %5s %-10s %s\n",
-                 "tune", "clash", "harsh", "ends", "off", "held", "rng", "span", "step", "leap", "lead", "hook", "drop",
-                 "brk", "dc", "sample", "ring", "ending", "form");
+    std::fprintf(out, "%-24s %5s %6s %6s %5s %5s %3s %4s %4s %4s %6s %6s %6s %5s %5s %5s %6s %6s %5s %-10s %s\n",
+                 "tune", "clash", "harsh", "ends", "off", "held", "rng", "span", "step", "leap", "lead", "drums", "lowmid",
+                 "hook", "drop", "brk", "dc", "sample", "ring", "ending", "form");
     for (const TuneFigures& t : set) {
         const Listening& l = t.listening;
         if (!l.measured) {
@@ -260,16 +261,17 @@ void printListening(const std::vector<TuneFigures>& set, FILE* out) {
             continue;
         }
         const LeadFigures& f = l.lead;
-        char hook[16] = "    -", below[16] = "    -";
+        char hook[16] = "    -", below[16] = "    -", drums[16] = "     -";
+        if (l.drumsKnown) std::snprintf(drums, sizeof drums, "%+6.1f", l.drumsVsMixDb);
         if (l.hookLiftKnown) std::snprintf(hook, sizeof hook, "%+5.1f", l.hookLiftDb);
         if (l.belowVerseKnown) std::snprintf(below, sizeof below, "%5.1f", l.belowVerseDb);
         std::fprintf(out,
-                     "%-24s %4.0f%% %5.0f%% %5.0f%% %4.0f%% %4.0f%% %3d %4.1f %3.0f%% %3.0f%% %+6.1f %5s %5.1f %5s "
-                     "%6.3f %6.3f %5.2f %-10s %s\n",
+                     "%-24s %4.0f%% %5.0f%% %5.0f%% %4.0f%% %4.0f%% %3d %4.1f %3.0f%% %3.0f%% %+6.1f %6s %+6.1f %5s "
+                     "%5.1f %5s %6.3f %6.3f %5.2f %-10s %s\n",
                      shortName(t.name).c_str(), 100 * share(f.clashes, f.beats), 100 * share(f.harsh, f.beats),
                      100 * share(f.endsOnChord, f.phraseEnds), 100 * share(f.offBeat, f.onsets),
                      100 * share(f.heldOver, f.onsets), f.range, f.span, 100 * share(f.steps, f.intervals),
-                     100 * share(f.leaps, f.intervals), l.leadVsRestDb, hook, l.deepestDropDb, below,
+                     100 * share(f.leaps, f.intervals), l.leadVsRestDb, drums, l.lowMidDb, hook, l.deepestDropDb, below,
                      std::max(std::fabs(l.dc[0]), std::fabs(l.dc[1])), l.worstOffCentre, l.ringSeconds,
                      l.ending.c_str(), l.form.empty() ? "-" : l.form.c_str());
     }
@@ -309,7 +311,8 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
                       "tritone above the bass; ends: phrase-final notes on a chord tone; off: onsets off the beat, "
                       "held: of them held over the next beat; rng: semitones, lowest to highest, span: 5th to 95th "
                       "percentile; step 1-2, leap 5 or more; lead: the lead "
-                      "alone against the rest alone, K-weighted, dB; hook: a hook section against the one before; "
+                      "alone against the rest alone, K-weighted, dB; drums: the drum channels alone against the whole "
+                      "mix, the same way; lowmid: 250 to 500 Hz against 50 Hz to 10 kHz, dB; hook: a hook section against the one before; "
                       "drop: the deepest fall from one section to the next; brk: the deepest section without the hook "
                       "under the verses' level; dc: the larger channel's mean; sample: "
                       "the least centred sample's mean over its peak; ring: seconds of sound past the last written "
@@ -327,6 +330,18 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
             if (t.listening.measured && !t.listening.note.empty())
                 std::fprintf(out, "  %-24s %s\n", shortName(t.name).c_str(), t.listening.note.c_str());
     }
+
+    // The mix's balance beside the real modules': the drums and the low mids.
+    auto balance = [](const std::vector<TuneFigures>& set, std::vector<double>& drums, std::vector<double>& lowMid) {
+        for (const TuneFigures& t : set) {
+            if (!t.listening.measured) continue;
+            if (t.listening.drumsKnown) drums.push_back(t.listening.drumsVsMixDb);
+            lowMid.push_back(t.listening.lowMidDb);
+        }
+    };
+    std::vector<double> drums, lowMid, realDrums, realLowMid;
+    balance(tunes, drums, lowMid);
+    balance(real, realDrums, realLowMid);
 
     std::vector<std::vector<std::string>> forms, endings, fills;
     std::vector<double> clash, ends, off, range, lead, drop, hookLifts, ring, dc, offCentre;
@@ -380,6 +395,9 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
                       "%.1f semitones, lead against the rest %+.1f dB, hook lift %+.1f dB, deepest break under the verses %.1f dB\n\n",
                  100 * median(clash), 100 * median(ends), 100 * median(off), median(range), median(lead),
                  median(hookLifts), median(drop));
+    std::fprintf(out, "the mix's balance, medians: drums against the whole %+.1f dB (real modules %+.1f dB, %zu with drum "
+                      "channels of their own), 250 to 500 Hz %+.1f dB (real %+.1f dB)\n\n",
+                 median(drums), median(realDrums), realDrums.size(), median(lowMid), median(realLowMid));
 
     Verdicts v{out};
     std::fprintf(out, "listener's targets:\n");
@@ -402,6 +420,14 @@ int reportListening(const std::vector<TuneFigures>& tunes, const std::vector<Tun
             format("longest %.2f s", most(ring)) + " (" + worstRing + ")");
     v.judge(least(lead) >= -leadUnderMax, "no lead more than about 7 dB under the rest of its mix",
             format("lowest %+.1f dB", least(lead)) + " (" + worstLead + ")");
+    if (!realLowMid.empty()) {
+        v.judge(median(lowMid) <= median(realLowMid) + lowMidOverMax, "250 to 500 Hz at most 1 dB heavier than real modules",
+                format("median %+.1f dB, real %+.1f dB", median(lowMid), median(realLowMid)));
+    }
+    if (!realDrums.empty()) {
+        v.judge(std::fabs(median(drums) - median(realDrums)) <= drumsOffMax, "drums within 1 dB of real modules' level",
+                format("median %+.1f dB against the mix, real %+.1f dB", median(drums), median(realDrums)));
+    }
     v.judge(2 * hookUp > hookKnown, "the hook's section 1.5 dB above the one before in most tunes",
             format("%.0f of %.0f tunes", hookUp, hookKnown));
     v.judge(most(drop) <= dropMax, "no break more than about 8 dB below its verses",

@@ -20,6 +20,9 @@ struct Listening {
     LeadFigures lead;
     std::vector<std::string> clashes;  // the first few, with their time, bar, note and chord
     double leadVsRestDb = 0;   // K-weighted, gated: the lead alone against the rest alone
+    double drumsVsMixDb = 0;   // K-weighted, gated: the drum channels alone against the whole mix
+    bool drumsKnown = false;
+    double lowMidDb = 0;       // 250 to 500 Hz against 50 Hz to 10 kHz
     double hookLiftDb = 0;     // a section with the hook against the one before it (median)
     bool hookLiftKnown = false;
     double deepestDropDb = 0;  // a section below the one before it, at most

@@ -191,6 +191,23 @@ SoundFeatures soundFeatures(const std::vector<float>& mono, int rate) {
     return f;
 }
 
+double bandShareDb(const std::vector<float>& mono, int rate, double lo, double hi) {
+    constexpr int n = 4096;
+    Spectra sp(n);
+    std::vector<double> mag;
+    double band = 0, total = 0, binHz = double(rate) / n;
+    for (size_t start = 0; start + n <= mono.size(); start += n) {
+        sp.magnitudes(&mono[start], mag);
+        for (size_t k = 1; k < mag.size(); ++k) {
+            double hz = double(k) * binHz, e = mag[k] * mag[k];
+            if (hz < lowestBand || hz >= highestBand) continue;
+            total += e;
+            if (hz >= lo && hz < hi) band += e;
+        }
+    }
+    return band > 0 && total > 0 ? 10 * std::log10(band / total) : -200;
+}
+
 double pitchProfileDistance(const std::vector<double>& a, const std::vector<double>& b) {
     double best = 1e9;
     for (size_t shift = 0; shift < 12; ++shift) {

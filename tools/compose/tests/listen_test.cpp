@@ -134,16 +134,19 @@ TEST(Listen, DrumFiguresByClassAndRow) {
 TEST(Listen, RolesGuessedFromPitchesAndArpeggios) {
     std::vector<Note> notes;
     for (int i = 0; i < 32; ++i) {
-        Note bass, chord, lead;
+        Note bass, chord, lead, drum, hit;
         bass.channel = 0, bass.midi = 36 + i % 3, bass.row = 4 * i;
         chord.channel = 1, chord.midi = 84 + i % 2, chord.row = 4 * i, chord.arpeggio = 1 << 4 | 1 << 7;
         lead.channel = 2, lead.midi = 67 + i % 7, lead.row = 4 * i;
-        notes.insert(notes.end(), {bass, chord, lead});
+        drum.channel = 3, drum.row = 4 * i;
+        hit.channel = 4, hit.midi = i % 4 ? -1 : 48, hit.row = 4 * i;  // drums and a pitched stab
+        notes.insert(notes.end(), {bass, chord, lead, drum, hit});
     }
-    Roles r = rolesOf(notes, 3, nullptr);
+    Roles r = rolesOf(notes, 5, nullptr);
     EXPECT_TRUE(r.guessed);
     EXPECT_EQ(r.bass, 0);
     EXPECT_EQ(r.lead, 2);  // the higher channel is mostly arpeggios
+    EXPECT_EQ(r.drums, std::vector<int>{3});
 
     // What the others sound is the harmony, arpeggio tones included.
     Harmony h = harmonyOf(notes, r, 8, rpb, nullptr);
@@ -220,6 +223,20 @@ TEST(Listen, KWeightedLoudness) {
     EXPECT_NEAR(powerDb(k, k, rate, 6, 14), -30.0, 0.2);
     std::vector<float> silence(static_cast<size_t>(rate));
     EXPECT_EQ(gatedLoudness(silence, silence, rate), -200);
+}
+
+TEST(Listen, LowMidShare) {
+    const int rate = 44100;
+    // A 350 Hz tone is all low mids; beside a 2 kHz tone nine times its power, a tenth.
+    std::vector<float> low(static_cast<size_t>(2 * rate)), both(low.size());
+    for (size_t i = 0; i < low.size(); ++i) {
+        double t = double(i) / rate;
+        low[i] = float(0.1 * std::sin(2 * pi * 350 * t));
+        both[i] = float(low[i] + 0.3 * std::sin(2 * pi * 2000 * t));
+    }
+    EXPECT_NEAR(bandShareDb(low, rate, 250, 500), 0, 0.1);
+    EXPECT_NEAR(bandShareDb(both, rate, 250, 500), -10, 0.2);
+    EXPECT_EQ(bandShareDb(std::vector<float>(size_t(rate)), rate, 250, 500), -200);
 }
 
 }  // namespace
