@@ -157,8 +157,8 @@ const char* const commentTexts[30] = {
     // 7
     "Grevlin never writes scrollers, so I write them for him. He is the quiet one: he sits in "
     "the corner at every party with headphones on, and a week later seven tunes turn up in my "
-    "mailbox. Arcade Sunrise came first, a bright C major romp at 140: thin pulse lead, "
-    "arpeggios like coins falling.",
+    "mailbox. Arcade Sunrise came first, a shuffled C major romp at 140 that wakes slowly: "
+    "pulse lead, falling coins.",
     // 8
     "Bleep Street is Grevlin in a funky mood: G mixolydian, swung rows, a plucky FM bass "
     "bouncing off the wall and bleeps answering it.",
@@ -177,10 +177,10 @@ const char* const commentTexts[30] = {
     "on the backbeat and a sweeping pulse lead that glows more than it shines.",
     // 13
     "Zero Gravity closes his set with G sharp minor breakbeats at 146, a rolling bass and an FM "
-    "lead, four channels flat out!! It is the tune Grevlin plays at home when nobody is "
+    "lead, and it lands flat out!!! It is the tune Grevlin plays at home when nobody is "
     "watching. Sorry, Grevlin!!!",
     // 14
-    "Steam Engine: a chuffing snare train in E minor at 136. Full steam up!",
+    "Steam Engine: a snare train drawing close in E minor at 136. Steam up!",
     // 15
     "Inkblot Waltz is a sad, tiny dance in E minor, a wheezing musette over oom-pa-pa. I spilled "
     "ink on the sheet. Oops.",
