@@ -17,6 +17,9 @@ std::int32_t scrollerLength = 0;
 CGArray<CGString> comments;
 
 void buildTexts() {
+  // From scratch each time, so that a second call cannot double the texts.
+  scrollerText.clear();
+  comments.clear();
   const CGString separator = CGString::view(" ---------- ");
   for (int i = 0; i < greetingParagraphCount; ++i) {
     if (i > 0) scrollerText.append(separator);

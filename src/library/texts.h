@@ -16,6 +16,7 @@ extern CGString scrollerText;
 extern std::int32_t scrollerLength;
 extern CGArray<CGString> comments;  // entry k belongs to the tune with scanIndex k
 
+// Builds the scroller and the comments afresh (a second call gives the same texts).
 void buildTexts();
 
 // The comment of a tune; empty for scan positions past the last comment.

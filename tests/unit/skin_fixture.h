@@ -100,8 +100,6 @@ struct SkinWindow : ::testing::Test {
     files = {folder.file("a.mod"), folder.file("b.mod")};
     ASSERT_TRUE(writeTestFile(files[0], makeTestMod({1, 1, -1})));
     ASSERT_TRUE(writeTestFile(files[1], makeTestMod({2, 1, -1})));
-    scrollerText.clear();
-    comments.clear();
     buildTexts();
   }
 

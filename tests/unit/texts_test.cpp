@@ -27,13 +27,8 @@ std::string lower(std::string s) {
   return s;
 }
 
-// buildTexts appends to process-wide texts, so the suite builds them once.
 struct Texts : ::testing::Test {
-  static void SetUpTestSuite() {
-    static bool built = false;
-    if (!built) buildTexts();
-    built = true;
-  }
+  static void SetUpTestSuite() { buildTexts(); }
 };
 
 TEST_F(Texts, ScrollerIsHeaderThenParagraphsJoinedBySeparators) {
