@@ -48,18 +48,7 @@ void viewQuad() {
 
 // Pass A: the stencil becomes 1 wherever the mask's alpha passes 127; the colours stay.
 void maskPass() {
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHAREF, 127);
-  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  setMaskPassStates(device);
   device->SetTexture(0, maskTexture);
   viewQuad();
 }
@@ -170,6 +159,21 @@ void framePass() {
 }
 
 }  // namespace
+
+void setMaskPassStates(IDirect3DDevice9* target) {
+  target->SetRenderState(D3DRS_ZENABLE, FALSE);
+  target->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+  target->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+  target->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  target->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  target->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+  target->SetRenderState(D3DRS_ALPHAREF, 127);
+  target->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+  target->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+  target->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+  target->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+  target->SetRenderState(D3DRS_LIGHTING, FALSE);
+}
 
 void testingSetFrameLevel(const float* level) { levelOverride = level; }
 

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+class IDirect3DDevice9;
+
 void frame3D(float t);
+
+// The glass mask pass's states: the stencil becomes 1 wherever the mask's
+// alpha passes 127; the colours stay, depth is neither tested nor written.
+void setMaskPassStates(IDirect3DDevice9* target);
 
 // Tests: while `level` is not null, frames use *level instead of measuring
 // the music.

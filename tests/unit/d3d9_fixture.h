@@ -10,6 +10,7 @@
 
 #include "platform/d3d9.h"
 #include "platform/testing.h"
+#include "visual/frame.h"
 
 struct CGPixel {
   int a, r, g, b;
@@ -34,22 +35,6 @@ struct CGTestVertex {
   float u, v;
 };
 constexpr DWORD kTestFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-// The glass mask's pass: the stencil counts where the texture's alpha passes 127; no colour, no depth.
-inline void maskStates(IDirect3DDevice9* device) {
-  device->SetRenderState(D3DRS_ZENABLE, FALSE);
-  device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-  device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-  device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
-  device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-  device->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
-  device->SetRenderState(D3DRS_ALPHAREF, 127);
-  device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
-  device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
-  device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
-  device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
-  device->SetRenderState(D3DRS_LIGHTING, FALSE);
-}
 
 class D3d9Fixture : public ::testing::Test {
  public:

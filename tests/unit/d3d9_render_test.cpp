@@ -181,7 +181,7 @@ TEST_F(D3d9Render, AlphaTestRejects127AndPasses128) {
 TEST_F(D3d9Render, StencilMaskFromTextureAlpha) {
   IDirect3DTexture9* mask = texture(16, 16, [](int x, int) { return x < 8 ? 0xFFFFFFFFu : 0x7F7F7F7Fu; });
   clear(0xFF102030u);
-  maskStates(device);
+  setMaskPassStates(device);
   device->SetTexture(0, mask);
   fullQuad(0xFFFFFFFFu);
   std::vector<unsigned char> stencil(16 * 16);
@@ -229,7 +229,7 @@ TEST_F(D3d9Render, AStencilMaskDrawnAgainIsKeptAndAChangedOneReplacesIt) {
   };
   for (const Row& row : rows) {
     clear(0xFF102030u, row.cleared);
-    maskStates(device);
+    setMaskPassStates(device);
     if (row.mask) {
       device->SetTexture(0, row.mask);
       quad(0, 0, 16, row.bottom, 0xFFFFFFFFu);

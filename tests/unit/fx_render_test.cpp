@@ -77,7 +77,7 @@ class FxRender : public D3d9Fixture {
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, kBackground, 1.0f, 0);
     device->BeginScene();
     plainStates();
-    maskStates(device);
+    setMaskPassStates(device);
     device->SetTexture(0, nullptr);
     quad(kLeft, kTop, kRight, kBottom, 0xFF000000u);
     device->SetRenderState(D3DRS_ZENABLE, TRUE);
