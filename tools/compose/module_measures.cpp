@@ -2,6 +2,8 @@
 // effects it plays, and which samples it uses.
 #include "measures.h"
 
+#include "centring.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -199,13 +201,7 @@ Playing judgePlaying(const ModFile& f, const std::vector<std::pair<int, int>>& r
     return out;
 }
 
-double sampleOffCentre(const ModSample& s) {
-    size_t from = s.loopLength ? s.loopStart : 0, to = s.loopLength ? s.loopStart + s.loopLength : s.data.size();
-    double peak = 0, sum = 0;
-    for (float v : s.data) peak = std::max(peak, double(std::fabs(v)));
-    for (size_t i = from; i < to; ++i) sum += s.data[i];
-    return peak > 0 && to > from ? sum / double(to - from) / peak : 0;
-}
+double sampleOffCentre(const ModSample& s) { return meanOverPeak(s.data, s.loopStart, s.loopLength); }
 
 std::vector<Note> notesOf(const ModFile& f, const std::vector<PlayedRow>& rows, const std::vector<int>& line,
                           const TuneMap* map) {

@@ -2,6 +2,8 @@
 // tunes next to a real soundtrack's, and one verdict per target.
 #include "set_report.h"
 
+#include "centring.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -28,7 +30,7 @@ constexpr int formShareMax = 8, endingShareMax = 10, fillShareMax = 6;
 constexpr double ringMax = 1.1;  // "about a second"
 constexpr double leadUnderMax = 7;
 constexpr double hookLiftMin = 1.5, dropMax = 8;
-constexpr double dcMax = 0.02, offCentreMax = 0.02;
+constexpr double dcMax = 0.02;
 constexpr double lowMidOverMax = 1, drumsOffMax = 1;  // dB against the real modules' medians
 
 double median(std::vector<double> v) {

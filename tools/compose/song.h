@@ -2,6 +2,7 @@
 // cells, an order list and instruments with one synthesised sample each.
 #pragma once
 
+#include "centring.h"
 #include "tune_map.h"
 
 #include <cstdint>
@@ -79,7 +80,6 @@ inline double rowSeconds(int speed, int bpm) { return speed * 2.5 / bpm; }
 
 // The mean of a sample's loop, or of the whole sample when it has none, over its peak.
 double offCentre(const Sample& s);
-constexpr double offCentreMax = 0.02;
 
 // The writers refuse a sample further off centre than offCentreMax.
 std::vector<uint8_t> writeMod(const Song& song);

@@ -58,14 +58,7 @@ void refuseOffCentre(const Song& song) {
 
 }  // namespace
 
-double offCentre(const Sample& s) {
-    size_t from = s.loopLength ? size_t(s.loopStart) : 0;
-    size_t to = s.loopLength ? std::min(s.data.size(), size_t(s.loopStart + s.loopLength)) : s.data.size();
-    double peak = 0, sum = 0;
-    for (int16_t v : s.data) peak = std::max(peak, std::fabs(double(v)));
-    for (size_t i = from; i < to; ++i) sum += s.data[i];
-    return peak > 0 && to > from ? sum / double(to - from) / peak : 0;
-}
+double offCentre(const Sample& s) { return meanOverPeak(s.data, size_t(s.loopStart), size_t(s.loopLength)); }
 
 std::vector<uint8_t> writeMod(const Song& song) {
     refuseOffCentre(song);
