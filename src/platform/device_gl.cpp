@@ -15,6 +15,7 @@
 
 #include "platform/device_gl.h"
 #include "platform/device_gl_internal.h"
+#include "platform/idle_work.h"
 #include "platform/testing.h"
 
 static CGSdlWindowLookup windowLookup = nullptr;
@@ -253,6 +254,7 @@ ULONG CGGlDevice::Release() {
 CGGlDevice::~CGGlDevice() {
   // A picture still waiting is dropped: the window may already be on its way out.
   swapPending = false;
+  dropIdleWork(this);
   makeCurrent();
   unbindAll();
   destroyGl();
@@ -427,11 +429,12 @@ HRESULT CGGlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   if (!target) return D3D_OK;
   if (target == glWindow) {
     // Like a GPU's queue: the picture is handed over now and rasterised while
-    // the program goes on (its loop sleeps before the next frame); it is
-    // copied to the window when the next frame starts. Copying it now would
-    // wait for the rasteriser.
+    // the program goes on. It is copied to the window in the loop's pause,
+    // where waiting for the rasteriser costs the loop nothing, or when the
+    // next frame starts if no pause comes first.
     glFlush();
     swapPending = true;
+    setIdleWork([](void* device) { static_cast<CGGlDevice*>(device)->finishPresent(); }, this);
     return D3D_OK;
   }
   SDL_Surface* surface = SDL_GetWindowSurface(target);

@@ -1,5 +1,6 @@
 // Kernel services on POSIX: counters, sleeping, and folder listings in a
 // stable order. Knows nothing of the program above it.
+#include "platform/idle_work.h"
 #include "platform/testing.h"
 #include "platform/win32.h"
 
@@ -20,6 +21,8 @@
 namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
+thread_local void (*idleWork)(void*) = nullptr;
+thread_local void* idleWorkContext = nullptr;
 
 std::int64_t monotonicNs() {
   timespec ts;
@@ -139,11 +142,32 @@ void testingSetTickCount(DWORD milliseconds) {
 
 void testingRestoreTickCount() { tickCountOverridden = false; }
 
+void setIdleWork(void (*work)(void*), void* context) {
+  idleWork = work;
+  idleWorkContext = context;
+}
+
+void dropIdleWork(void* context) {
+  if (idleWorkContext != context) return;
+  idleWork = nullptr;
+  idleWorkContext = nullptr;
+}
+
+// The pause counts from the call: work left for it is done first and takes
+// its time out of the pause, never adds to it.
 void Sleep(DWORD milliseconds) {
+  std::int64_t wake = monotonicNs() + static_cast<std::int64_t>(milliseconds) * 1000000;
+  if (idleWork) {
+    void (*work)(void*) = idleWork;
+    void* context = idleWorkContext;
+    idleWork = nullptr;
+    idleWorkContext = nullptr;
+    work(context);
+  }
   timespec ts;
-  ts.tv_sec = milliseconds / 1000;
-  ts.tv_nsec = static_cast<long>(milliseconds % 1000) * 1000000L;
-  while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+  ts.tv_sec = static_cast<time_t>(wake / 1000000000);
+  ts.tv_nsec = static_cast<long>(wake % 1000000000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
   }
 }
 

@@ -298,8 +298,18 @@ TEST_F(D3d9Window, PresentsIntoAGlWindowBySwapping) {
   EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
   EXPECT_EQ(windowBlue(), 0x22);
+
+  // The main loop's pause shows it as well, without waiting for a next frame.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204033u, 1, 0);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+  Sleep(1);
+  EXPECT_EQ(windowBlue(), 0x33);
+  // A device gone with a picture still to show leaves nothing for the pause.
+  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204044u, 1, 0);
+  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   device->Release();
   d3d->Release();
+  Sleep(1);
 }
 
 // Without a usable OpenGL library the device cannot be made, and says so,
