@@ -11,6 +11,7 @@
 #include <link.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/device_gl.h"
@@ -102,7 +103,10 @@ bool CGGlFunctions::load() {
          deleteRenderbuffers && bindRenderbuffer && renderbufferStorage && blitFramebuffer;
 }
 
+void d3dPreferRasterisingInThePause() { setenv("LP_NUM_THREADS", "0", 0); }
+
 HRESULT CGGlDevice::create(HWND focusWindow, D3DPRESENT_PARAMETERS* params) {
+  d3dPreferRasterisingInThePause();
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return D3DERR_NOTAVAILABLE;
     videoStarted = true;
@@ -428,11 +432,9 @@ HRESULT CGGlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
   }
   if (!target) return D3D_OK;
   if (target == glWindow) {
-    // Like a GPU's queue: the picture is handed over now and rasterised while
-    // the program goes on. It is copied to the window in the loop's pause,
-    // where waiting for the rasteriser costs the loop nothing, or when the
-    // next frame starts if no pause comes first.
-    glFlush();
+    // Like a GPU's queue: the picture's draws wait, and are rasterised and
+    // copied to the window in the loop's pause, where the work costs the
+    // loop nothing, or when the next frame starts if no pause comes first.
     swapPending = true;
     setIdleWork([](void* device) { static_cast<CGGlDevice*>(device)->finishPresent(); }, this);
     return D3D_OK;

@@ -68,6 +68,8 @@ bool videoReady() {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   // The first click on an inactive window acts at once, as the program expects.
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Before any GL window: the view is one.
+  d3dPreferRasterisingInThePause();
   videoState = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? 1 : -1;
   const char* driver = videoState > 0 ? SDL_GetCurrentVideoDriver() : nullptr;
   bool onWayland = driver && std::strcmp(driver, "wayland") == 0;

@@ -2,6 +2,9 @@
 // presenting into a window, and failing cleanly without OpenGL.
 #include <SDL.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "d3d9_fixture.h"
 #include "platform/device_gl.h"
 
@@ -310,6 +313,25 @@ TEST_F(D3d9Window, PresentsIntoAGlWindowBySwapping) {
   device->Release();
   d3d->Release();
   Sleep(1);
+}
+
+// llvmpipe rasterises on the loop's thread in its pause, unless the user chose
+// its threads.
+TEST(D3d9Rasteriser, NoThreadsUnlessTheUserChose) {
+  const char* had = std::getenv("LP_NUM_THREADS");
+  std::string kept = had ? had : "";
+  for (const char* chosen : {static_cast<const char*>(nullptr), "3"}) {
+    if (chosen)
+      setenv("LP_NUM_THREADS", chosen, 1);
+    else
+      unsetenv("LP_NUM_THREADS");
+    d3dPreferRasterisingInThePause();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), chosen ? chosen : "0");
+  }
+  if (had)
+    setenv("LP_NUM_THREADS", kept.c_str(), 1);
+  else
+    unsetenv("LP_NUM_THREADS");
 }
 
 // Without a usable OpenGL library the device cannot be made, and says so,
