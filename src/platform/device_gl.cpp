@@ -6,7 +6,8 @@
 // depth and 8-bit stencil, so the picture does not depend on what the window's
 // own pixel format offers. Present copies it to the window: by a blit and a
 // swap when the window can take a GL context, else through the window's
-// software surface (a window made without GL, as a machine without GL needs).
+// software surface (a window made without GL, as a machine without GL needs,
+// and any window of the picture's size under Mesa's software renderer).
 #include <dlfcn.h>
 #include <link.h>
 
@@ -158,6 +159,10 @@ bool CGGlDevice::createGl() {
   if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2 || major * 10 + minor < 21) return false;
   if (!gl.load()) return false;
   if (!robust) gl.getGraphicsResetStatus = nullptr;
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  softwareReadBack = renderer && extensions && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")) &&
+                     std::strstr(extensions, "GL_MESA_pack_invert");
 
   GLint maxUnits = 1;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &maxUnits);
@@ -404,10 +409,38 @@ bool CGGlDevice::readPixels(GLenum format, GLenum type, int bytesPerPixel, unsig
   return true;
 }
 
+// A software renderer copies to the window with a draw of its own, about a
+// tenth of a frame's processor time; reading the picture straight into the
+// window's pixels costs a third of that. A GPU keeps the copy, where reading
+// back would stall it, and so does a window that shows the picture enlarged.
+bool CGGlDevice::showThroughSurface() {
+  if (!softwareReadBack || surfaceRefused) return false;
+  int drawableWidth = 0, drawableHeight = 0;
+  SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
+  if (drawableWidth != width || drawableHeight != height) return false;
+  // A plain X image, not one SDL would draw through a GL context of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(glWindow);
+  if (!makeCurrent()) return false;
+  if (!surface || surface->w != width || surface->h != height || surface->pitch != width * 4 ||
+      (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
+    surfaceRefused = true;
+    return false;
+  }
+  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, surface->pixels);
+  glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+  SDL_UpdateWindowSurface(glWindow);
+  return true;
+}
+
 void CGGlDevice::finishPresent() {
   if (!swapPending) return;
   swapPending = false;
   if (status != kDeviceOk || !makeCurrent()) return;
+  shownThroughSurface = showThroughSurface();
+  if (shownThroughSurface) return;
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
   gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
@@ -504,6 +537,13 @@ bool testingReadWindow(IDirect3DDevice9* device, unsigned char* pixels) {
   if (!d || !d->target || d->target != d->glWindow || !d->makeCurrent()) return false;
   d->flush();
   const std::size_t row = static_cast<std::size_t>(d->width) * 4;
+  if (d->shownThroughSurface) {
+    SDL_Surface* surface = SDL_GetWindowSurface(d->glWindow);
+    if (!surface) return false;
+    for (int y = 0; y < d->height; ++y)
+      std::memcpy(pixels + row * y, static_cast<const std::uint8_t*>(surface->pixels) + surface->pitch * y, row);
+    return true;
+  }
   d->readScratch.resize(row * d->height);
   d->gl.bindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -513,6 +553,11 @@ bool testingReadWindow(IDirect3DDevice9* device, unsigned char* pixels) {
   for (int y = 0; y < d->height; ++y)
     std::memcpy(pixels + row * y, d->readScratch.data() + row * (d->height - 1 - y), row);
   return glGetError() == GL_NO_ERROR;
+}
+
+bool testingShownThroughSurface(IDirect3DDevice9* device) {
+  CGGlDevice* d = glDevice(device);
+  return d && d->shownThroughSurface;
 }
 
 bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels) {

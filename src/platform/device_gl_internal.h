@@ -237,6 +237,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
 
   // Shows the picture of the last Present, if it is still waiting.
   void finishPresent();
+  bool showThroughSurface();
 
   // device_gl_draw.cpp
   void flush();
@@ -254,7 +255,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
   bool contextGone = false;
   int defaultPoolResources = 0;
   bool keepPresented = false;
-  bool swapPending = false;  // a presented picture waits in the window's back buffer
+  bool swapPending = false;  // a presented picture waits to be shown
   std::vector<std::uint8_t> presented;
   std::vector<std::uint8_t> readScratch;
   std::vector<CGGlTexture*> liveTextures;  // to upload again into a new context
@@ -267,6 +268,10 @@ class CGGlDevice final : public IDirect3DDevice9 {
   bool videoStarted = false;
   SDL_GLContext context = nullptr;
   bool robust = false;
+  // Mesa's software renderer, able to read the picture top row first.
+  bool softwareReadBack = false;
+  bool surfaceRefused = false;  // the window gave no surface the picture fits
+  bool shownThroughSurface = false;  // how the last picture reached the window
   GLuint framebuffer = 0;
   GLuint colourBuffer = 0;
   GLuint depthStencilBuffer = 0;

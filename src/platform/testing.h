@@ -46,9 +46,12 @@ bool testingReadStencil(IDirect3DDevice9* device, unsigned char* values);
 // testingLastPresented (same layout as testingReadBackBuffer) returns.
 void testingKeepPresentedFrames(IDirect3DDevice9* device, bool keep);
 bool testingLastPresented(IDirect3DDevice9* device, unsigned char* pixels);
-// What the device's GL window holds, in the layout of testingReadBackBuffer;
-// false when the device does not present into a GL window.
+// What the device's GL window shows (its top-left picture-sized corner), in
+// the layout of testingReadBackBuffer; false when the device does not present
+// into a GL window.
 bool testingReadWindow(IDirect3DDevice9* device, unsigned char* pixels);
+// Whether the last picture reached the GL window through its surface rather than a GL copy.
+bool testingShownThroughSurface(IDirect3DDevice9* device);
 
 // SDL unloads the GL libraries when video stops, and LeakSanitizer cannot name
 // the library of a leak once it is unloaded, so suppressions by library name

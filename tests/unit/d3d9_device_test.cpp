@@ -1,8 +1,10 @@
 // The 3D device's life: loss and reset, resource lifetimes, capabilities,
 // presenting into a window, and failing cleanly without OpenGL.
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "d3d9_fixture.h"
@@ -270,49 +272,58 @@ TEST_F(D3d9Window, PresentsIntoAWindowWithoutGl) {
   d3d->Release();
 }
 
-TEST_F(D3d9Window, PresentsIntoAGlWindowBySwapping) {
-  lookupWindow = SDL_CreateWindow("view", 0, 0, 20, 10, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-  ASSERT_NE(lookupWindow, nullptr);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS p = D3d9Fixture::params(20, 10);
-  p.hDeviceWindow = reinterpret_cast<HWND>(lookupWindow);
-  IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-            D3D_OK);
-  testingKeepGlLibrariesLoaded();
-  drawAndPresent(device);
-  std::vector<unsigned char> pixels(20 * 10 * 4);
-  ASSERT_TRUE(testingReadBackBuffer(device, pixels.data())) << "the back buffer is still readable after a swap";
+// Under llvmpipe a window of the picture's size is given the picture through
+// its surface; one that shows it enlarged gets a GL copy. Either way the
+// window shows each presented picture in the loop's pause or once the next
+// frame starts, and not the one being drawn after it.
+TEST_F(D3d9Window, PresentsIntoAGlWindow) {
+  for (int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    lookupWindow = SDL_CreateWindow("view", 0, 0, 20 * scale, 10 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    ASSERT_NE(lookupWindow, nullptr);
+    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = D3d9Fixture::params(20, 10);
+    p.hDeviceWindow = reinterpret_cast<HWND>(lookupWindow);
+    IDirect3DDevice9* device = nullptr;
+    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
+              D3D_OK);
+    testingKeepGlLibrariesLoaded();
+    drawAndPresent(device);
+    std::vector<unsigned char> pixels(20 * 10 * 4);
+    ASSERT_TRUE(testingReadBackBuffer(device, pixels.data())) << "the back buffer is still readable after a swap";
 
-  // The window shows each presented picture once the next frame starts, and
-  // not the one being drawn after it.
-  auto windowBlue = [&] {
-    EXPECT_TRUE(testingReadWindow(device, pixels.data()));
-    return pixels[(5 * 20 + 7) * 4];
-  };
-  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
-  EXPECT_EQ(windowBlue(), 0x80);
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204011u, 1, 0);
-  EXPECT_EQ(windowBlue(), 0x80);
-  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204022u, 1, 0);
-  EXPECT_EQ(windowBlue(), 0x11) << "a picture presented is shown before the next one is drawn";
-  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
-  EXPECT_EQ(windowBlue(), 0x22);
+    auto windowBlue = [&] {
+      EXPECT_TRUE(testingReadWindow(device, pixels.data()));
+      return pixels[(5 * 20 + 7) * 4];
+    };
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(windowBlue(), 0x80);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    EXPECT_EQ(testingShownThroughSurface(device), scale == 1 && renderer && std::strstr(renderer, "llvmpipe"));
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204011u, 1, 0);
+    EXPECT_EQ(windowBlue(), 0x80);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204022u, 1, 0);
+    EXPECT_EQ(windowBlue(), 0x11) << "a picture presented is shown before the next one is drawn";
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(device->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(windowBlue(), 0x22);
 
-  // The main loop's pause shows it as well, without waiting for a next frame.
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204033u, 1, 0);
-  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  Sleep(1);
-  EXPECT_EQ(windowBlue(), 0x33);
-  // A device gone with a picture still to show leaves nothing for the pause.
-  device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204044u, 1, 0);
-  EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
-  device->Release();
-  d3d->Release();
-  Sleep(1);
+    // The main loop's pause shows it as well, without waiting for a next frame.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204033u, 1, 0);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    Sleep(1);
+    EXPECT_EQ(windowBlue(), 0x33);
+    // A device gone with a picture still to show leaves nothing for the pause.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF204044u, 1, 0);
+    EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    device->Release();
+    d3d->Release();
+    Sleep(1);
+    SDL_DestroyWindow(lookupWindow);
+    lookupWindow = nullptr;
+  }
 }
 
 // llvmpipe rasterises on the loop's thread in its pause, unless the user chose
