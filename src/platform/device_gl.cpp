@@ -422,11 +422,12 @@ bool CGGlDevice::showThroughSurface() {
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_Surface* surface = SDL_GetWindowSurface(glWindow);
   if (!makeCurrent()) return false;
-  if (!surface || surface->w != width || surface->h != height || surface->pitch != width * 4 ||
-      (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
+  if (!surface || (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
     surfaceRefused = true;
     return false;
   }
+  // A window resized a moment ago may still hold the surface of its old size.
+  if (surface->w != width || surface->h != height || surface->pitch != width * 4) return false;
   gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
   glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
   glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, surface->pixels);
