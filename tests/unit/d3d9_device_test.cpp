@@ -242,21 +242,30 @@ class D3d9Window : public ::testing::Test {
     device->EndScene();
     EXPECT_EQ(device->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
   }
+
+  // A device for a new hidden view window of w x h, for a picture of 20 x 10,
+  // with its first picture presented; null if either cannot be made.
+  IDirect3DDevice9* deviceOnWindow(int w, int h, Uint32 flags, IDirect3D9*& d3d) {
+    lookupWindow = SDL_CreateWindow("view", 0, 0, w, h, SDL_WINDOW_HIDDEN | flags);
+    d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS p = D3d9Fixture::params(20, 10);
+    p.hDeviceWindow = reinterpret_cast<HWND>(lookupWindow);
+    IDirect3DDevice9* device = nullptr;
+    if (!lookupWindow ||
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) != D3D_OK)
+      return nullptr;
+    testingKeepGlLibrariesLoaded();
+    drawAndPresent(device);
+    return device;
+  }
 };
 
 // A view window made without GL (as a machine without GL needs) is shown by
 // copying the picture into its surface.
 TEST_F(D3d9Window, PresentsIntoAWindowWithoutGl) {
-  lookupWindow = SDL_CreateWindow("view", 0, 0, 20, 10, SDL_WINDOW_HIDDEN);
-  ASSERT_NE(lookupWindow, nullptr);
-  IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-  D3DPRESENT_PARAMETERS p = D3d9Fixture::params(20, 10);
-  p.hDeviceWindow = reinterpret_cast<HWND>(lookupWindow);
-  IDirect3DDevice9* device = nullptr;
-  ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-            D3D_OK);
-  testingKeepGlLibrariesLoaded();
-  drawAndPresent(device);
+  IDirect3D9* d3d = nullptr;
+  IDirect3DDevice9* device = deviceOnWindow(20, 10, 0, d3d);
+  ASSERT_NE(device, nullptr);
   SDL_Surface* surface = SDL_GetWindowSurface(lookupWindow);
   ASSERT_NE(surface, nullptr);
   Uint32 shown = 0;
@@ -279,16 +288,9 @@ TEST_F(D3d9Window, PresentsIntoAWindowWithoutGl) {
 TEST_F(D3d9Window, PresentsIntoAGlWindow) {
   for (int scale : {1, 2}) {
     SCOPED_TRACE(scale);
-    lookupWindow = SDL_CreateWindow("view", 0, 0, 20 * scale, 10 * scale, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    ASSERT_NE(lookupWindow, nullptr);
-    IDirect3D9* d3d = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS p = D3d9Fixture::params(20, 10);
-    p.hDeviceWindow = reinterpret_cast<HWND>(lookupWindow);
-    IDirect3DDevice9* device = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, p.hDeviceWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device),
-              D3D_OK);
-    testingKeepGlLibrariesLoaded();
-    drawAndPresent(device);
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = deviceOnWindow(20 * scale, 10 * scale, SDL_WINDOW_OPENGL, d3d);
+    ASSERT_NE(device, nullptr);
     std::vector<unsigned char> pixels(20 * 10 * 4);
     ASSERT_TRUE(testingReadBackBuffer(device, pixels.data())) << "the back buffer is still readable after a swap";
 
