@@ -358,6 +358,78 @@ TEST_F(D3d9Render, SkinQuadLaysTexelsOneToOne) {
   vb->Release();
 }
 
+// A quad that lays its texture one texel to a pixel is copied, not drawn,
+// and gives the very pixels the draw gives; every near miss is drawn.
+TEST_F(D3d9Render, QuadsCopiedGiveTheDrawnPixels) {
+  open(48, 24);
+  IDirect3DTexture9* tex = texture(64, 32, [](int x, int y) { return D3DCOLOR_ARGB(0x80 | x, x * 4, y * 8, x ^ y); });
+  struct Case {
+    const char* what;
+    float x0, y0, x1, y1, u0, v0, u1, v1;
+    bool copied;
+    DWORD filter = D3DTEXF_POINT, cull = D3DCULL_NONE, blend = FALSE;
+    bool sideways = false;  // the two triangles share a side, not a diagonal
+  };
+  const Case cases[] = {
+      {"texel centres on pixel centres", -0.5f, -0.5f, 63.5f, 31.5f, 0, 0, 1, 1, true},
+      {"a part of the texture, offset", 3.5f, 2.5f, 19.5f, 10.5f, 0.25f, 0.125f, 0.5f, 0.375f, true},
+      {"edges on whole pixels, one pixel short", -8, -4, 55, 28, 0, 0, 1, 1, true},
+      {"reaching past the left and the top", -30, -20, 33, 11, 0, 0, 1, 1, true},
+      {"reaching past the right and the bottom", 10, 5, 73, 36, 0, 0, 1, 1, true},
+      {"sampled on texel borders", 0, 0, 64, 32, -1.0f / 8192, 0, 1 - 1.0f / 8192, 1, false},
+      {"two pixels a texel", -0.5f, -0.5f, 127.5f, 63.5f, 0, 0, 1, 1, false},
+      {"mirrored", -0.5f, -0.5f, 63.5f, 31.5f, 1, 0, 0, 1, false},
+      {"edges on quarter pixels", -0.25f, -0.5f, 63.75f, 31.5f, 0, 0, 1, 1, false},
+      {"beyond the texture", -0.5f, -0.5f, 63.5f, 31.5f, 0.5f, 0, 1.5f, 1, false},
+      {"linear filtering", -0.5f, -0.5f, 63.5f, 31.5f, 0, 0, 1, 1, false, D3DTEXF_LINEAR},
+      {"culled", -0.5f, -0.5f, 63.5f, 31.5f, 0, 0, 1, 1, false, D3DTEXF_POINT, D3DCULL_CW},
+      {"not culled", -0.5f, -0.5f, 63.5f, 31.5f, 0, 0, 1, 1, true, D3DTEXF_POINT, D3DCULL_CCW},
+      {"blended", -0.5f, -0.5f, 63.5f, 31.5f, 0, 0, 1, 1, false, D3DTEXF_POINT, D3DCULL_NONE, TRUE},
+      {"triangles on a side", -0.5f, -0.5f, 63.5f, 31.5f, 0, 0, 1, 1, false, D3DTEXF_POINT, D3DCULL_NONE, FALSE, true},
+  };
+  static int copies;
+  testingObserveDraws(device, [](const CGDrawRecord& r) { copies += r.copied ? 1 : 0; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<unsigned char> picture[2];
+    for (int allow = 0; allow < 2; ++allow) {
+      testingAllowCopies(device, allow != 0);
+      clear(0xFF102030u);
+      device->SetRenderState(D3DRS_ZENABLE, FALSE);
+      device->SetRenderState(D3DRS_LIGHTING, FALSE);
+      device->SetRenderState(D3DRS_CULLMODE, c.cull);
+      device->SetRenderState(D3DRS_ALPHABLENDENABLE, c.blend);
+      device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+      device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+      device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+      device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+      device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+      device->SetSamplerState(0, D3DSAMP_MAGFILTER, c.filter);
+      device->SetSamplerState(0, D3DSAMP_MINFILTER, c.filter);
+      device->SetTexture(0, tex);
+      copies = 0;
+      if (c.sideways) {
+        // (x0,y0) (x1,y0) (x1,y1) and (x0,y0) (x1,y0) (x0,y1): the top side shared.
+        CGTestVertex v[6] = {{c.x0, c.y0, 0.5f, 1, 0, c.u0, c.v0}, {c.x1, c.y0, 0.5f, 1, 0, c.u1, c.v0},
+                             {c.x1, c.y1, 0.5f, 1, 0, c.u1, c.v1}, {c.x0, c.y0, 0.5f, 1, 0, c.u0, c.v0},
+                             {c.x1, c.y0, 0.5f, 1, 0, c.u1, c.v0}, {c.x0, c.y1, 0.5f, 1, 0, c.u0, c.v1}};
+        device->SetFVF(kTestFvf);
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(CGTestVertex)), D3D_OK);
+      } else {
+        quad(c.x0, c.y0, c.x1, c.y1, 0, 0.5f, c.u0, c.v0, c.u1, c.v1);
+      }
+      read();
+      picture[allow] = pixels;
+      EXPECT_EQ(copies, allow && c.copied ? 1 : 0);
+    }
+    EXPECT_TRUE(picture[0] == picture[1]) << "the copy differs from the draw";
+  }
+  testingObserveDraws(device, nullptr);
+  device->SetTexture(0, nullptr);
+  tex->Release();
+}
+
 // ---- culling and fill ----
 
 TEST_F(D3d9Render, CullingByScreenWinding) {
