@@ -91,7 +91,6 @@ bool CGGlFunctions::load() {
   bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFERPROC>(get("glBindRenderbuffer"));
   renderbufferStorage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEPROC>(get("glRenderbufferStorage"));
   blitFramebuffer = reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(get("glBlitFramebuffer"));
-  framebufferTexture2D = reinterpret_cast<PFNGLFRAMEBUFFERTEXTURE2DPROC>(get("glFramebufferTexture2D"));
   // Occlusion queries serve measuring only; nothing needs them.
   genQueries = reinterpret_cast<PFNGLGENQUERIESPROC>(get("glGenQueries"));
   deleteQueries = reinterpret_cast<PFNGLDELETEQUERIESPROC>(get("glDeleteQueries"));
@@ -102,7 +101,7 @@ bool CGGlFunctions::load() {
     getGraphicsResetStatus = reinterpret_cast<PFNGLGETGRAPHICSRESETSTATUSARBPROC>(get("glGetGraphicsResetStatusARB"));
   return activeTexture && clientActiveTexture && blendEquation && genFramebuffers && deleteFramebuffers &&
          bindFramebuffer && framebufferRenderbuffer && checkFramebufferStatus && genRenderbuffers &&
-         deleteRenderbuffers && bindRenderbuffer && renderbufferStorage && blitFramebuffer && framebufferTexture2D;
+         deleteRenderbuffers && bindRenderbuffer && renderbufferStorage && blitFramebuffer;
 }
 
 void d3dPreferRasterisingInThePause() { setenv("LP_NUM_THREADS", "0", 0); }
@@ -227,13 +226,12 @@ void CGGlDevice::destroyGl() {
   if (!context) return;
   if (!contextGone && makeCurrent()) {
     if (framebuffer) gl.deleteFramebuffers(1, &framebuffer);
-    if (copySource) gl.deleteFramebuffers(1, &copySource);
     if (colourBuffer) gl.deleteRenderbuffers(1, &colourBuffer);
     if (depthStencilBuffer) gl.deleteRenderbuffers(1, &depthStencilBuffer);
     if (whiteTexture) glDeleteTextures(1, &whiteTexture);
     if (sampleQuery) gl.deleteQueries(1, &sampleQuery);
   }
-  framebuffer = copySource = colourBuffer = depthStencilBuffer = whiteTexture = sampleQuery = 0;
+  framebuffer = colourBuffer = depthStencilBuffer = whiteTexture = sampleQuery = 0;
   SDL_GL_MakeCurrent(glWindow, nullptr);
   SDL_GL_DeleteContext(context);
   context = nullptr;
@@ -556,10 +554,6 @@ bool testingReadWindow(IDirect3DDevice9* device, unsigned char* pixels) {
   for (int y = 0; y < d->height; ++y)
     std::memcpy(pixels + row * y, d->readScratch.data() + row * (d->height - 1 - y), row);
   return glGetError() == GL_NO_ERROR;
-}
-
-void testingAllowCopies(IDirect3DDevice9* device, bool allow) {
-  if (CGGlDevice* d = glDevice(device)) d->copiesAllowed = allow;
 }
 
 bool testingShownThroughSurface(IDirect3DDevice9* device) {

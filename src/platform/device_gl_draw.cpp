@@ -377,7 +377,7 @@ void CGGlDevice::flush() {
     clearBatch();
     return;
   }
-  if (stencilAlreadyHeld() || copyInsteadOfDraw()) {
+  if (stencilAlreadyHeld()) {
     clearBatch();
     return;
   }
@@ -454,118 +454,6 @@ void CGGlDevice::flush() {
     glDrawElements(GL_POINTS, static_cast<GLsizei>(lineEnds.size()), GL_UNSIGNED_INT, lineEnds.data());
   if (drawObserver) observeDraw();
   clearBatch();
-}
-
-// A pre-transformed quad that lays a texture one texel to a pixel, with
-// nothing between texture and picture (no blending, alpha, depth or stencil
-// test, every channel written, stage 0 passing the texture's colour and alpha
-// on alone, texels sampled nearest), is a copy of a rectangle: a blit does it
-// without running each pixel through the fixed pipeline, which for a software
-// rasteriser is most of the cost of the skin's quad behind the effects.
-bool CGGlDevice::copyInsteadOfDraw() {
-  const DWORD* rs = renderState;
-  const DWORD* ts = stageState[0];
-  CGGlTexture* source = texture[0];
-  const CGVertexLayout layout = vertexLayout(fvf);
-  if (!copiesAllowed || !layout.rhw || batchMode != GL_TRIANGLES || batchIndex.size() != 6 || batchColour.size() != 4 || !source ||
-      !source->stored || source->locked || rs[D3DRS_ALPHABLENDENABLE] || rs[D3DRS_ALPHATESTENABLE] ||
-      rs[D3DRS_ZENABLE] != D3DZB_FALSE || rs[D3DRS_STENCILENABLE] || rs[D3DRS_FOGENABLE] ||
-      (rs[D3DRS_COLORWRITEENABLE] & 0xF) != 0xF || rs[D3DRS_FILLMODE] != D3DFILL_SOLID ||
-      ts[D3DTSS_COLOROP] != D3DTOP_SELECTARG1 || ts[D3DTSS_COLORARG1] != D3DTA_TEXTURE ||
-      ts[D3DTSS_ALPHAOP] != D3DTOP_SELECTARG1 || ts[D3DTSS_ALPHAARG1] != D3DTA_TEXTURE ||
-      (units > 1 && stageState[1][D3DTSS_COLOROP] != D3DTOP_DISABLE) ||
-      samplerState[0][D3DSAMP_MAGFILTER] != D3DTEXF_POINT || samplerState[0][D3DSAMP_MINFILTER] != D3DTEXF_POINT)
-    return false;
-  // The corners: every w 1 (the positions are the program's), edges on whole
-  // or half pixels, texture coordinates that follow x alone and y alone.
-  const float* p = batchPosition.data();
-  const float* uv = batchTex[(ts[D3DTSS_TEXCOORDINDEX] & 0xFFFF) ? 1 : 0].data();
-  float x0 = p[0], x1 = p[0], y0 = p[1], y1 = p[1];
-  for (int i = 0; i < 4; ++i) {
-    if (p[i * 4 + 3] != 1.0f) return false;
-    x0 = std::min(x0, p[i * 4]);
-    x1 = std::max(x1, p[i * 4]);
-    y0 = std::min(y0, p[i * 4 + 1]);
-    y1 = std::max(y1, p[i * 4 + 1]);
-  }
-  auto plain = [](float v) { return v * 2 == std::floor(v * 2); };
-  if (!(x0 < x1 && y0 < y1) || !plain(x0) || !plain(x1) || !plain(y0) || !plain(y1)) return false;
-  // The four vertices are the four corners, and the two triangles meet on a
-  // diagonal, so that together they cover the rectangle once.
-  int corner[4];
-  unsigned seen = 0;
-  float edgeU[2] = {0, 0}, edgeV[2] = {0, 0};
-  for (int i = 0; i < 4; ++i) {
-    const float x = p[i * 4], y = p[i * 4 + 1];
-    if ((x != x0 && x != x1) || (y != y0 && y != y1)) return false;
-    corner[i] = (x == x1 ? 1 : 0) | (y == y1 ? 2 : 0);
-    seen |= 1u << corner[i];
-    if (corner[i] == 0) {
-      edgeU[0] = uv[i * 2];
-      edgeV[0] = uv[i * 2 + 1];
-    } else if (corner[i] == 3) {
-      edgeU[1] = uv[i * 2];
-      edgeV[1] = uv[i * 2 + 1];
-    }
-  }
-  if (seen != 0xF) return false;
-  for (int i = 0; i < 4; ++i)
-    if (uv[i * 2] != edgeU[corner[i] & 1] || uv[i * 2 + 1] != edgeV[corner[i] >> 1]) return false;
-  const GLuint* index = batchIndex.data();
-  unsigned first = 0, second = 0;
-  for (int k = 0; k < 3; ++k) {
-    first |= 1u << corner[index[k]];
-    second |= 1u << corner[index[3 + k]];
-  }
-  const unsigned shared = first & second;
-  if (first == second || (shared != 0x9 && shared != 0x6)) return false;
-
-  // The pixels covered: their centres lie 1/128 past their index (see
-  // kPixelShift), so no centre falls on an edge of whole or half pixels.
-  constexpr double centre = 0.5 - kPixelShift;
-  auto firstCovered = [&](float edge) { return static_cast<int>(std::ceil(edge - centre)); };
-  const int left = std::max(0, firstCovered(x0)), right = std::min(width, firstCovered(x1));
-  const int top = std::max(0, firstCovered(y0)), bottom = std::min(height, firstCovered(y1));
-  if (left >= right || top >= bottom) return false;
-  // The texel each covered pixel samples, nearest to its centre: one run of
-  // texels, one to a pixel, only if the first and the last pixel sample at
-  // the same offset, each clear of a texel's border (the sampling position
-  // moves linearly between them, by less than a texel a pixel).
-  constexpr double margin = 1.0 / 256;
-  auto texelOffset = [&](float e0, float e1, float c0, float c1, double size, int from, int to, int* offset) {
-    auto at = [&](int i) { return (c0 + (i + centre - e0) / (e1 - e0) * (c1 - c0)) * size; };
-    const double a = at(from), b = at(to - 1);
-    const double fa = a - std::floor(a), fb = b - std::floor(b);
-    *offset = static_cast<int>(std::floor(a)) - from;
-    return c1 > c0 && static_cast<int>(std::floor(b)) - (to - 1) == *offset && fa >= margin && fa <= 1 - margin &&
-           fb >= margin && fb <= 1 - margin && from + *offset >= 0 && to + *offset <= size;
-  };
-  int dx = 0, dy = 0;
-  if (!texelOffset(x0, x1, edgeU[0], edgeU[1], source->width, left, right, &dx) ||
-      !texelOffset(y0, y1, edgeV[0], edgeV[1], source->height, top, bottom, &dy))
-    return false;
-  // Culling must keep both triangles: on the screen, y down, a positive turn is clockwise.
-  if (rs[D3DRS_CULLMODE] != D3DCULL_NONE) {
-    for (int t = 0; t < 2; ++t) {
-      const float* a = p + index[3 * t] * 4;
-      const float* b = p + index[3 * t + 1] * 4;
-      const float* c = p + index[3 * t + 2] * 4;
-      const float turn = (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
-      if ((rs[D3DRS_CULLMODE] == D3DCULL_CCW) != (turn > 0.0f)) return false;
-    }
-  }
-
-  if (!copySource) gl.genFramebuffers(1, &copySource);
-  gl.bindFramebuffer(GL_READ_FRAMEBUFFER, copySource);
-  gl.framebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source->name, 0);
-  gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-  glDisable(GL_SCISSOR_TEST);
-  // Texture rows run top to bottom, the picture's bottom to top.
-  gl.blitFramebuffer(left + dx, top + dy, right + dx, bottom + dy, left, height - top, right, height - bottom,
-                     GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  if (drawObserver) observeDraw(static_cast<std::uint64_t>(right - left) * (bottom - top));
-  return true;
 }
 
 void CGGlDevice::clearBatch() {
@@ -664,12 +552,10 @@ bool CGGlDevice::stencilAlreadyHeld() {
   return false;
 }
 
-void CGGlDevice::observeDraw(std::uint64_t copiedPixels) {
+void CGGlDevice::observeDraw() {
+  gl.endQuery(GL_SAMPLES_PASSED);
   GLuint samples = 0;
-  if (!copiedPixels) {
-    gl.endQuery(GL_SAMPLES_PASSED);
-    gl.getQueryObjectuiv(sampleQuery, GL_QUERY_RESULT, &samples);
-  }
+  gl.getQueryObjectuiv(sampleQuery, GL_QUERY_RESULT, &samples);
   CGDrawRecord record{};
   record.texture = texture[0];
   record.preTransformed = vertexLayout(fvf).rhw;
@@ -678,8 +564,7 @@ void CGGlDevice::observeDraw(std::uint64_t copiedPixels) {
   record.vertices = static_cast<unsigned>(batchColour.size());
   record.stateChanges = stateChanges;
   record.uploads = uploads;
-  record.samples = copiedPixels ? copiedPixels : samples;
-  record.copied = copiedPixels != 0;
+  record.samples = samples;
   stateChanges = uploads = 0;
   drawObserver(record);
 }

@@ -28,7 +28,6 @@ struct CGGlFunctions {
   PFNGLBINDRENDERBUFFERPROC bindRenderbuffer = nullptr;
   PFNGLRENDERBUFFERSTORAGEPROC renderbufferStorage = nullptr;
   PFNGLBLITFRAMEBUFFERPROC blitFramebuffer = nullptr;
-  PFNGLFRAMEBUFFERTEXTURE2DPROC framebufferTexture2D = nullptr;
   PFNGLGETGRAPHICSRESETSTATUSARBPROC getGraphicsResetStatus = nullptr;
   PFNGLGENQUERIESPROC genQueries = nullptr;
   PFNGLDELETEQUERIESPROC deleteQueries = nullptr;
@@ -246,8 +245,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
   bool stencilAlreadyHeld();
   void clearStencil(DWORD value);
   void settleStencil();
-  void observeDraw(std::uint64_t copiedPixels = 0);
-  bool copyInsteadOfDraw();
+  void observeDraw();
   HRESULT draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const std::uint8_t* base, UINT stride,
                std::size_t available, const std::uint8_t* indices, int indexSize, UINT baseVertex);
 
@@ -295,8 +293,6 @@ class CGGlDevice final : public IDirect3DDevice9 {
   // Measuring (testingObserveDraws): counts since the previous GL draw.
   void (*drawObserver)(const CGDrawRecord&) = nullptr;
   GLuint sampleQuery = 0;
-  GLuint copySource = 0;  // framebuffer that a texture is read through by a copy
-  bool copiesAllowed = true;
   unsigned stateChanges = 0;
   unsigned uploads = 0;
 

@@ -70,15 +70,10 @@ struct CGDrawRecord {
   unsigned stateChanges;           // state the program changed since the previous GL draw
   unsigned uploads;                // textures uploaded since the previous GL draw
   std::uint64_t samples;           // pixels that passed every test and were written
-  bool copied;                     // done as a copy of a texture's rectangle, not drawn
 };
 // While an observer is set, every GL draw is counted with an occlusion query
 // (which waits for the rasteriser: for measuring only) and reported to it.
 void testingObserveDraws(IDirect3DDevice9* device, void (*observer)(const CGDrawRecord& record));
-
-// Off, quads that lay a texture one texel to a pixel are drawn rather than
-// copied (on by default), so that the two can be compared.
-void testingAllowCopies(IDirect3DDevice9* device, bool allow);
 
 // Makes GetDeviceCaps report `caps` as TextureFilterCaps, until restored.
 void testingSetTextureFilterCaps(std::uint32_t caps);
