@@ -54,7 +54,7 @@ mkfifo "$fifo"
 AGAINST=${AGAINST:+$(realpath "$AGAINST")}
 [ -n "$AGAINST" ] && PARTS=${PARTS:-versus}
 case " ${PARTS:-} ${MODES:-} " in *" scale "* | *x2*) SCREEN=${SCREEN:-1600x1200} ;; esac
-Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp -noreset 3>"$fifo" >"$WORK/xvfb.log" 2>&1 &
 PIDS+=($!)
 read -r -t 20 number <"$fifo" || { echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$number"
