@@ -108,6 +108,9 @@ void d3dPreferRasterisingInThePause() { setenv("LP_NUM_THREADS", "0", 0); }
 
 HRESULT CGGlDevice::create(HWND focusWindow, D3DPRESENT_PARAMETERS* params) {
   d3dPreferRasterisingInThePause();
+  // A window's surface that the picture is put into stays a plain X image,
+  // not one SDL would draw through a GL context of its own.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return D3DERR_NOTAVAILABLE;
     videoStarted = true;
@@ -161,8 +164,8 @@ bool CGGlDevice::createGl() {
   if (!robust) gl.getGraphicsResetStatus = nullptr;
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-  softwareReadBack = renderer && extensions && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")) &&
-                     std::strstr(extensions, "GL_MESA_pack_invert");
+  softwareRenderer = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+  packInvert = extensions && std::strstr(extensions, "GL_MESA_pack_invert");
 
   GLint maxUnits = 1;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &maxUnits);
@@ -409,30 +412,42 @@ bool CGGlDevice::readPixels(GLenum format, GLenum type, int bytesPerPixel, unsig
   return true;
 }
 
-// A software renderer copies to the window with a draw of its own, about a
-// tenth of a frame's processor time; reading the picture straight into the
-// window's pixels costs a third of that. A GPU keeps the copy, where reading
-// back would stall it, and so does a window that shows the picture enlarged.
-bool CGGlDevice::showThroughSurface() {
-  if (!softwareReadBack || surfaceRefused) return false;
-  int drawableWidth = 0, drawableHeight = 0;
-  SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
-  if (drawableWidth != width || drawableHeight != height) return false;
-  // A plain X image, not one SDL would draw through a GL context of its own.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  SDL_Surface* surface = SDL_GetWindowSurface(glWindow);
-  if (!makeCurrent()) return false;
-  if (!surface || (surface->format->format != SDL_PIXELFORMAT_RGB888 && surface->format->format != SDL_PIXELFORMAT_ARGB8888)) {
-    surfaceRefused = true;
+// Puts the picture into a window's surface and shows it: read straight into
+// the surface, top row first, when it has the picture's size and a layout GL
+// writes; else, unless `straightOnly`, read, then converted or stretched.
+bool CGGlDevice::showInSurface(SDL_Window* window, bool straightOnly) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  // Making the surface may have made another context current.
+  if (!makeCurrent() || !surface) return false;
+  const Uint32 layout = surface->format->format;
+  const bool sameSize = surface->w == width && surface->h == height;
+  if (packInvert && sameSize && surface->pitch == width * 4 &&
+      (layout == SDL_PIXELFORMAT_RGB888 || layout == SDL_PIXELFORMAT_ARGB8888)) {
+    gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, surface->pixels);
+    glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+  } else if (straightOnly) {
     return false;
+  } else {
+    std::vector<std::uint8_t>& picture = presented;
+    picture.resize(static_cast<std::size_t>(width) * height * 4);
+    readPixels(GL_BGRA, GL_UNSIGNED_BYTE, 4, picture.data());
+    if (sameSize) {
+      SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, picture.data(), width * 4, layout, surface->pixels,
+                        surface->pitch);
+    } else {
+      // A window of another size shows the picture stretched, nearest pixel.
+      SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), width, height, 32, width * 4,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+      if (source) {
+        SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+        SDL_BlitScaled(source, nullptr, surface, nullptr);
+        SDL_FreeSurface(source);
+      }
+    }
   }
-  // A window resized a moment ago may still hold the surface of its old size.
-  if (surface->w != width || surface->h != height || surface->pitch != width * 4) return false;
-  gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
-  glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, surface->pixels);
-  glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
-  SDL_UpdateWindowSurface(glWindow);
+  SDL_UpdateWindowSurface(window);
   return true;
 }
 
@@ -440,10 +455,15 @@ void CGGlDevice::finishPresent() {
   if (!swapPending) return;
   swapPending = false;
   if (status != kDeviceOk || !makeCurrent()) return;
-  shownThroughSurface = showThroughSurface();
-  if (shownThroughSurface) return;
   int drawableWidth = 0, drawableHeight = 0;
   SDL_GL_GetDrawableSize(glWindow, &drawableWidth, &drawableHeight);
+  // A software renderer copies to the window with a draw of its own, about a
+  // tenth of a frame's processor time; reading the picture straight into the
+  // window's pixels costs a third of that. A GPU keeps the copy, where reading
+  // back would stall it, and so does a window that shows the picture enlarged.
+  shownThroughSurface = softwareRenderer && drawableWidth == width && drawableHeight == height &&
+                        showInSurface(glWindow, true);
+  if (shownThroughSurface) return;
   gl.bindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
   gl.bindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
@@ -473,25 +493,7 @@ HRESULT CGGlDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*) {
     setIdleWork([](void* device) { static_cast<CGGlDevice*>(device)->finishPresent(); }, this);
     return D3D_OK;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(target);
-  if (!surface) return D3D_OK;
-  std::vector<std::uint8_t>& picture = presented;
-  picture.resize(static_cast<std::size_t>(width) * height * 4);
-  readPixels(GL_BGRA, GL_UNSIGNED_BYTE, 4, picture.data());
-  if (surface->w == width && surface->h == height) {
-    SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, picture.data(), width * 4, surface->format->format,
-                      surface->pixels, surface->pitch);
-  } else {
-    // A window of another size shows the picture stretched, nearest pixel.
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), width, height, 32, width * 4,
-                                                             SDL_PIXELFORMAT_ARGB8888);
-    if (source) {
-      SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-      SDL_BlitScaled(source, nullptr, surface, nullptr);
-      SDL_FreeSurface(source);
-    }
-  }
-  SDL_UpdateWindowSurface(target);
+  showInSurface(target, false);
   return D3D_OK;
 }
 

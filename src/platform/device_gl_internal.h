@@ -237,7 +237,7 @@ class CGGlDevice final : public IDirect3DDevice9 {
 
   // Shows the picture of the last Present, if it is still waiting.
   void finishPresent();
-  bool showThroughSurface();
+  bool showInSurface(SDL_Window* window, bool straightOnly);
 
   // device_gl_draw.cpp
   void flush();
@@ -268,10 +268,9 @@ class CGGlDevice final : public IDirect3DDevice9 {
   bool videoStarted = false;
   SDL_GLContext context = nullptr;
   bool robust = false;
-  // Mesa's software renderer, able to read the picture top row first.
-  bool softwareReadBack = false;
-  bool surfaceRefused = false;  // the window gave no surface the picture fits
-  bool shownThroughSurface = false;  // how the last picture reached the window
+  bool softwareRenderer = false;  // Mesa's llvmpipe or softpipe
+  bool packInvert = false;        // GL reads pictures top row first on request
+  bool shownThroughSurface = false;  // how the last picture reached the GL window
   GLuint framebuffer = 0;
   GLuint colourBuffer = 0;
   GLuint depthStencilBuffer = 0;
